@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "failure/trap.h"
+#include "platform/host_process.h"
+#include "textio/channel_table.h"
+
+namespace greldock {
+
+// Everything a run ends through: the failure model's state, the channels still
+// open, the console and the process. Once the run has ended nothing here is
+// used again.
+class EndOfRun {
+public:
+    EndOfRun(TrapState& traps, ChannelTable& channels, Console& console, HostProcess& process)
+        : traps_(traps), channels_(channels), console_(console), process_(process) {}
+
+    // The location reported for a failure: the step of the run under way.
+    void setStep(std::uint16_t step) { step_ = step; }
+    std::uint16_t step() const { return step_; }
+
+    // The end of the run when the program itself calls for it.
+    void endRun();
+    // A failure that no trap takes: reported, status 255, then the end of the run.
+    void endAfterUntrappedFailure(FailureNumber number);
+
+private:
+    void report(FailureNumber number);
+    void closeAndRestore();
+
+    TrapState& traps_;
+    ChannelTable& channels_;
+    Console& console_;
+    HostProcess& process_;
+    std::uint16_t step_ = 0;
+};
+
+}  // namespace greldock

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// The host's stand-in for the DOS drive table: GRELDOCK_DRIVE_<L> maps drive L:
+// to an absolute host directory, and drive C: is the host root unless mapped.
+// The current drive is the mapped drive that holds the working directory.
+class DriveTable {
+public:
+    static DriveTable fromHost(HostFiles& files);
+    // A table for tests: the roots by letter, and the host working directory.
+    static DriveTable fromRoots(const std::vector<std::pair<char, std::string>>& roots,
+                                const std::string& workingDirectory);
+
+    bool exists(char letter) const;
+    // The host directory of an existing drive, without a trailing '/' unless it is "/".
+    const std::string& hostRoot(char letter) const;
+    char currentDrive() const { return currentDrive_; }
+    // The current directory's DOS names, outermost first; empty for the root.
+    const std::vector<std::string>& currentDirectory() const { return currentDirectory_; }
+
+private:
+    static std::size_t slot(char letter);
+    void findCurrentDirectory(const std::string& workingDirectory);
+
+    std::array<std::optional<std::string>, 26> roots_;
+    char currentDrive_ = 'C';
+    std::vector<std::string> currentDirectory_;
+};
+
+// Joins a host directory and a name with one '/'.
+std::string joinHostPath(const std::string& directory, const std::string& name);
+
+}  // namespace greldock

@@ -1,0 +1,103 @@
+#include "platform/faulty_files.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace greldock {
+
+void FaultyFiles::failCall(HostCall kind, int nth, int error) {
+    faults_.push_back({kind, nth, error, 0});
+}
+
+void FaultyFiles::shortenWrite(int nth, std::size_t bytesWritten) {
+    faults_.push_back({HostCall::Write, nth, 0, bytesWritten});
+}
+
+int FaultyFiles::totalCalls() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
+
+const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind) {
+    int nth = ++counts_[index(kind)];
+    for (const Fault& fault : faults_) {
+        if (fault.kind == kind && fault.nth == nth) {
+            faultMet_ = true;
+            return &fault;
+        }
+    }
+    return nullptr;
+}
+
+HostResult FaultyFiles::opened(HostResult result) {
+    if (result.ok()) open_.push_back(static_cast<int>(result.value));
+    return result;
+}
+
+std::optional<std::string> FaultyFiles::environment(const std::string& name) {
+    if (nextCall(HostCall::Environment)) return std::nullopt;
+    return real_.environment(name);
+}
+
+std::optional<std::string> FaultyFiles::workingDirectory() {
+    if (nextCall(HostCall::WorkingDirectory)) return std::nullopt;
+    return real_.workingDirectory();
+}
+
+HostResult FaultyFiles::inspect(const std::string& path, HostEntry& entry) {
+    if (const Fault* fault = nextCall(HostCall::Inspect)) return HostResult::failure(fault->error);
+    return real_.inspect(path, entry);
+}
+
+HostResult FaultyFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
+    if (const Fault* fault = nextCall(HostCall::ListDirectory)) {
+        return HostResult::failure(fault->error);
+    }
+    return real_.listDirectory(path, names);
+}
+
+HostResult FaultyFiles::openForReading(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::OpenForReading)) {
+        return HostResult::failure(fault->error);
+    }
+    return opened(real_.openForReading(path));
+}
+
+HostResult FaultyFiles::openForWriting(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::OpenForWriting)) {
+        return HostResult::failure(fault->error);
+    }
+    return opened(real_.openForWriting(path));
+}
+
+HostResult FaultyFiles::create(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::Create)) return HostResult::failure(fault->error);
+    return real_.create(path);
+}
+
+HostResult FaultyFiles::read(int descriptor, void* buffer, std::size_t size) {
+    if (const Fault* fault = nextCall(HostCall::Read)) return HostResult::failure(fault->error);
+    return real_.read(descriptor, buffer, size);
+}
+
+HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t size) {
+    if (const Fault* fault = nextCall(HostCall::Write)) {
+        if (fault->error != 0) return HostResult::failure(fault->error);
+        return real_.write(descriptor, buffer, std::min(size, fault->bytesWritten));
+    }
+    return real_.write(descriptor, buffer, size);
+}
+
+HostResult FaultyFiles::truncate(int descriptor) {
+    if (const Fault* fault = nextCall(HostCall::Truncate)) return HostResult::failure(fault->error);
+    return real_.truncate(descriptor);
+}
+
+HostResult FaultyFiles::close(int descriptor) {
+    // A refused close still releases the descriptor, as on the real host, so
+    // that a test can tell a leak from a refusal.
+    const Fault* fault = nextCall(HostCall::Close);
+    HostResult result = real_.close(descriptor);
+    open_.erase(std::remove(open_.begin(), open_.end(), descriptor), open_.end());
+    if (fault) return HostResult::failure(fault->error);
+    return result;
+}
+
+}  // namespace greldock

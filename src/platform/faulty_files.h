@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// Wraps another HostFiles and counts every call by kind. A planned fault makes
+// the Nth call of one kind (counted from 1) fail with a chosen error, or, for a
+// write, write fewer bytes than asked. Tests use it to fail each call in turn.
+class FaultyFiles final : public HostFiles {
+public:
+    explicit FaultyFiles(HostFiles& real) : real_(real) {}
+
+    void failCall(HostCall kind, int nth, int error);
+    void shortenWrite(int nth, std::size_t bytesWritten);
+    void clearFaults() { faults_.clear(); }
+
+    int callCount(HostCall kind) const { return counts_[index(kind)]; }
+    int totalCalls() const;
+    void resetCounts() { counts_.fill(0); }
+    // Whether a planned fault was actually met.
+    bool faultMet() const { return faultMet_; }
+    // Descriptors opened through this seam and not closed yet.
+    int openDescriptors() const { return static_cast<int>(open_.size()); }
+
+    std::optional<std::string> environment(const std::string& name) override;
+    std::optional<std::string> workingDirectory() override;
+    HostResult inspect(const std::string& path, HostEntry& entry) override;
+    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
+    HostResult openForReading(const std::string& path) override;
+    HostResult openForWriting(const std::string& path) override;
+    HostResult create(const std::string& path) override;
+    HostResult read(int descriptor, void* buffer, std::size_t size) override;
+    HostResult write(int descriptor, const void* buffer, std::size_t size) override;
+    HostResult truncate(int descriptor) override;
+    HostResult close(int descriptor) override;
+
+private:
+    struct Fault {
+        HostCall kind;
+        int nth;
+        int error;                 // 0 for a short write
+        std::size_t bytesWritten;  // for a short write
+    };
+    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::Close) + 1;
+    static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
+
+    // Counts the call and gives the fault planned for it, if any.
+    const Fault* nextCall(HostCall kind);
+    HostResult opened(HostResult result);
+
+    HostFiles& real_;
+    std::array<int, kindCount> counts_{};
+    std::vector<Fault> faults_;
+    std::vector<int> open_;
+    bool faultMet_ = false;
+};
+
+}  // namespace greldock

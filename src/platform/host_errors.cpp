@@ -1,0 +1,44 @@
+#include "platform/host_errors.h"
+
+#include <cerrno>
+
+namespace greldock {
+
+FailureNumber failureForHostError(HostStage stage, int error) {
+    switch (error) {
+        case ENOENT:
+            return stage == HostStage::LookUpLastName ? FailureNumber::FileNotFound
+                                                      : FailureNumber::PathNotFound;
+        case ENOTDIR:
+            return FailureNumber::PathNotFound;
+        case EMFILE:
+        case ENFILE:
+            return FailureNumber::TooManyFiles;
+        case ENOSPC:
+        case EDQUOT:
+            if (stage == HostStage::Create) return FailureNumber::TooManyFiles;
+            if (stage == HostStage::Write || stage == HostStage::Close) {
+                return FailureNumber::DiskFull;
+            }
+            return FailureNumber::DeviceIoError;
+        case EFBIG:
+            if (stage == HostStage::Write) return FailureNumber::DiskFull;
+            return FailureNumber::DeviceIoError;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+            return FailureNumber::PathFileAccessError;
+        case EROFS:
+        case ETXTBSY:
+        case EBUSY:
+        case EAGAIN:
+            return FailureNumber::PermissionDenied;
+        case ENAMETOOLONG:
+            return FailureNumber::BadFileName;
+        case EIO:
+        default:
+            return FailureNumber::DeviceIoError;
+    }
+}
+
+}  // namespace greldock

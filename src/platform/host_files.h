@@ -1,0 +1,90 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace greldock {
+
+// The outcome of one host call: a value (a descriptor, a byte count) or the
+// host's error number. Nothing above the platform layer sees errno itself.
+struct HostResult {
+    long value = 0;
+    int error = 0;
+    bool ok() const { return error == 0; }
+    static HostResult success(long value = 0) { return {value, 0}; }
+    static HostResult failure(int error) { return {-1, error}; }
+};
+
+// Identifies a host file across names, links and drive letters.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct HostEntry {
+    bool isDirectory = false;
+    bool readOnly = false;  // no write permission bit at all: the DOS read-only attribute
+    FileIdentity identity;
+};
+
+// The kinds of host call, so that tests can count and fail them one kind at a time.
+enum class HostCall {
+    Environment,
+    WorkingDirectory,
+    Inspect,
+    ListDirectory,
+    OpenForReading,
+    OpenForWriting,
+    Create,
+    Read,
+    Write,
+    Truncate,
+    Close,
+};
+
+// Every file-system call the program makes goes through this seam. The POSIX
+// implementation talks to the host; tests wrap it to fail any single call.
+class HostFiles {
+public:
+    virtual ~HostFiles() = default;
+
+    virtual std::optional<std::string> environment(const std::string& name) = 0;
+    virtual std::optional<std::string> workingDirectory() = 0;
+    // Looks at the entry a path names, following links.
+    virtual HostResult inspect(const std::string& path, HostEntry& entry) = 0;
+    virtual HostResult listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+    // Opens an existing file; the value is a descriptor.
+    virtual HostResult openForReading(const std::string& path) = 0;
+    // Opens an existing file for writing at position 0 without cutting it.
+    virtual HostResult openForWriting(const std::string& path) = 0;
+    // Creates a missing file empty with normal attributes and closes it again.
+    virtual HostResult create(const std::string& path) = 0;
+    virtual HostResult read(int descriptor, void* buffer, std::size_t size) = 0;
+    virtual HostResult write(int descriptor, const void* buffer, std::size_t size) = 0;
+    // Cuts the file to length 0.
+    virtual HostResult truncate(int descriptor) = 0;
+    virtual HostResult close(int descriptor) = 0;
+};
+
+// The real host, through POSIX calls.
+class PosixFiles final : public HostFiles {
+public:
+    std::optional<std::string> environment(const std::string& name) override;
+    std::optional<std::string> workingDirectory() override;
+    HostResult inspect(const std::string& path, HostEntry& entry) override;
+    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
+    HostResult openForReading(const std::string& path) override;
+    HostResult openForWriting(const std::string& path) override;
+    HostResult create(const std::string& path) override;
+    HostResult read(int descriptor, void* buffer, std::size_t size) override;
+    HostResult write(int descriptor, const void* buffer, std::size_t size) override;
+    HostResult truncate(int descriptor) override;
+    HostResult close(int descriptor) override;
+};
+
+}  // namespace greldock

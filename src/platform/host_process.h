@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+namespace greldock {
+
+struct TerminalSize {
+    int width = 80;
+    int height = 25;
+};
+
+// The process's side of the host: standard output, the terminal, the interrupt
+// keys and the key prompt. Tests replace it to record what a run shows.
+class HostProcess {
+public:
+    virtual ~HostProcess() = default;
+
+    virtual bool standardInputIsTerminal() = 0;
+    virtual bool standardOutputIsTerminal() = 0;
+    // The terminal's size; 80 by 25 when it cannot be told.
+    virtual TerminalSize terminalSize() = 0;
+    // Writes bytes to standard output. A refused write is ignored: the run goes on.
+    virtual void writeOutput(std::string_view bytes) = 0;
+    virtual void ignoreInterruptKeys() = 0;
+    virtual void restoreInterruptKeys() = 0;
+    // Pauses briefly, discards typed-ahead keys, waits for one key without
+    // echoing it, discards what follows, and leaves the terminal as it was.
+    virtual void awaitKeyPress() = 0;
+};
+
+class PosixProcess final : public HostProcess {
+public:
+    bool standardInputIsTerminal() override;
+    bool standardOutputIsTerminal() override;
+    TerminalSize terminalSize() override;
+    void writeOutput(std::string_view bytes) override;
+    void ignoreInterruptKeys() override;
+    void restoreInterruptKeys() override;
+    void awaitKeyPress() override;
+
+};
+
+}  // namespace greldock

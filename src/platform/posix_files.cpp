@@ -1,0 +1,101 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/host_files.h"
+
+namespace greldock {
+
+namespace {
+
+HostResult fromCall(long value) {
+    if (value < 0) return HostResult::failure(errno);
+    return HostResult::success(value);
+}
+
+// Interrupt keys are ignored for the run, but a signal from elsewhere can still
+// interrupt a call; that is no refusal, so the call is simply made again.
+template <typename Call>
+long withoutInterruption(Call call) {
+    long value;
+    do {
+        value = call();
+    } while (value < 0 && errno == EINTR);
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> PosixFiles::environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+std::optional<std::string> PosixFiles::workingDirectory() {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
+    return std::string(buffer);
+}
+
+HostResult PosixFiles::inspect(const std::string& path, HostEntry& entry) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return HostResult::failure(errno);
+    entry.isDirectory = S_ISDIR(status.st_mode);
+    entry.readOnly = (status.st_mode & 0222) == 0;
+    entry.identity = {status.st_dev, status.st_ino};
+    return HostResult::success();
+}
+
+HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
+    DIR* directory = opendir(path.c_str());
+    if (directory == nullptr) return HostResult::failure(errno);
+    names.clear();
+    errno = 0;
+    while (dirent* item = readdir(directory)) names.emplace_back(item->d_name);
+    int error = errno;
+    closedir(directory);
+    if (error != 0) return HostResult::failure(error);
+    return HostResult::success();
+}
+
+HostResult PosixFiles::openForReading(const std::string& path) {
+    return fromCall(withoutInterruption([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+}
+
+HostResult PosixFiles::openForWriting(const std::string& path) {
+    return fromCall(withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }));
+}
+
+HostResult PosixFiles::create(const std::string& path) {
+    long descriptor = withoutInterruption(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (descriptor < 0) return HostResult::failure(errno);
+    ::close(static_cast<int>(descriptor));
+    return HostResult::success();
+}
+
+HostResult PosixFiles::read(int descriptor, void* buffer, std::size_t size) {
+    return fromCall(withoutInterruption([&] { return ::read(descriptor, buffer, size); }));
+}
+
+HostResult PosixFiles::write(int descriptor, const void* buffer, std::size_t size) {
+    return fromCall(withoutInterruption([&] { return ::write(descriptor, buffer, size); }));
+}
+
+HostResult PosixFiles::truncate(int descriptor) {
+    return fromCall(withoutInterruption([&] { return ::ftruncate(descriptor, 0); }));
+}
+
+HostResult PosixFiles::close(int descriptor) {
+    // A close interrupted by a signal has still released the descriptor on Linux,
+    // so it must not be repeated.
+    return fromCall(::close(descriptor));
+}
+
+}  // namespace greldock

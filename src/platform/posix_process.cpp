@@ -1,0 +1,94 @@
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/host_process.h"
+
+namespace greldock {
+
+namespace {
+
+// The dispositions in force before the run, put back at its end.
+struct sigaction savedInterrupt;
+struct sigaction savedQuit;
+bool interruptKeysIgnored = false;
+
+void ignoreSignal(int number, struct sigaction* saved) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(number, &ignore, saved);
+}
+
+void pause(long milliseconds) {
+    timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+bool PosixProcess::standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+bool PosixProcess::standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+TerminalSize PosixProcess::terminalSize() {
+    TerminalSize size;
+    winsize window{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
+        size.width = window.ws_col;
+        size.height = window.ws_row;
+    }
+    return size;
+}
+
+void PosixProcess::writeOutput(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // a refused console write is dropped without notice
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void PosixProcess::ignoreInterruptKeys() {
+    if (interruptKeysIgnored) return;
+    ignoreSignal(SIGINT, &savedInterrupt);
+    ignoreSignal(SIGQUIT, &savedQuit);
+    // A reader that closes a pipe on standard output must not cut the run short.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+    interruptKeysIgnored = true;
+}
+
+void PosixProcess::restoreInterruptKeys() {
+    if (!interruptKeysIgnored) return;
+    sigaction(SIGINT, &savedInterrupt, nullptr);
+    sigaction(SIGQUIT, &savedQuit, nullptr);
+    interruptKeysIgnored = false;
+}
+
+void PosixProcess::awaitKeyPress() {
+    termios saved{};
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    pause(500);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    char key;
+    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+    }
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+}
+
+}  // namespace greldock

@@ -1,0 +1,8 @@
+#include "records/run_config.h"
+
+namespace greldock {
+
+// Placeholder until the field reader lands.
+RunConfig readRunConfig(ChannelTable&, int) { return {}; }
+
+}  // namespace greldock

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "textio/channel_table.h"
+
+namespace greldock {
+
+// Where the bulletin-board system's files lie, which security level marks a
+// caller not yet validated, and which message template such a caller gets.
+struct RunConfig {
+    std::string bbsPath;
+    std::int16_t unvalidatedLevel = 0;
+    std::string templateName;
+};
+
+// Reads the three fields from an open Input channel in one group; the channel
+// stays open behind the third field.
+RunConfig readRunConfig(ChannelTable& channels, int channel);
+
+}  // namespace greldock

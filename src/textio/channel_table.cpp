@@ -1,0 +1,230 @@
+#include "textio/channel_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/host_errors.h"
+#include "platform/host_locator.h"
+#include "textio/path_resolver.h"
+
+namespace greldock {
+
+namespace {
+
+constexpr unsigned char endOfFileByte = 26;
+constexpr int highestChannelNumber = 255;
+
+bool isChannelNumber(int number) { return number >= 1 && number <= highestChannelNumber; }
+
+[[noreturn]] void refused(HostStage stage, int error) {
+    raiseFailure(failureForHostError(stage, error));
+}
+
+}  // namespace
+
+const FileChannel* ChannelTable::find(int number) const {
+    for (const auto& channel : open_) {
+        if (channel->number == number) return channel.get();
+    }
+    return nullptr;
+}
+
+FileChannel* ChannelTable::findChannel(int number) {
+    return const_cast<FileChannel*>(std::as_const(*this).find(number));
+}
+
+std::vector<int> ChannelTable::openNumbers() const {
+    std::vector<int> numbers;
+    for (const auto& channel : open_) numbers.push_back(channel->number);
+    return numbers;
+}
+
+FileChannel& ChannelTable::outputChannel(int number) {
+    FileChannel* channel = isChannelNumber(number) ? findChannel(number) : nullptr;
+    if (channel == nullptr) raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (channel->mode != OpenMode::Output) raiseFailure(FailureNumber::BadFileMode);
+    return *channel;
+}
+
+FileChannel& ChannelTable::inputChannel(int number) {
+    FileChannel* channel = isChannelNumber(number) ? findChannel(number) : nullptr;
+    if (channel == nullptr) raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (channel->mode != OpenMode::Input) raiseFailure(FailureNumber::BadFileMode);
+    return *channel;
+}
+
+void ChannelTable::openChannel(std::string_view path, int number, OpenMode mode) {
+    if (number > highestChannelNumber || number < 0) raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (path.empty()) raiseFailure(FailureNumber::BadFileNameOrNumber);
+    std::string fullPath = resolvePath(path, drives_);
+    if (number == 0) raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (find(number) != nullptr) raiseFailure(FailureNumber::FileAlreadyOpen);
+    checkNotAlreadyOpen(fullPath, mode);
+
+    auto channel = std::make_unique<FileChannel>();
+    channel->number = number;
+    channel->mode = mode;
+    channel->fullPath = std::move(fullPath);
+    channel->handle = openHostFile(channel->fullPath, mode, channel->identity);
+    channel->truncatePending = mode == OpenMode::Output;
+    open_.push_back(std::move(channel));
+}
+
+void ChannelTable::checkNotAlreadyOpen(const std::string& fullPath, OpenMode mode) const {
+    for (const auto& channel : open_) {
+        bool bothInput = mode == OpenMode::Input && channel->mode == OpenMode::Input;
+        if (channel->fullPath == fullPath && !bothInput) {
+            raiseFailure(FailureNumber::FileAlreadyOpen);
+        }
+    }
+}
+
+int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode,
+                               FileIdentity& identity) {
+    HostLocation location = locateHostPath(files_, drives_, fullPath);
+    using Status = HostLocation::Status;
+    if (location.status == Status::Refused) {
+        refused(location.errorInDirectory ? HostStage::LookUpDirectory : HostStage::LookUpLastName,
+                location.error);
+    }
+    if (location.status == Status::LastNameMissing) {
+        if (mode == OpenMode::Input) raiseFailure(FailureNumber::FileNotFound);
+        HostResult created = files_.create(location.hostPath);
+        if (!created.ok() && created.error != EEXIST) refused(HostStage::Create, created.error);
+        HostResult described = files_.inspect(location.hostPath, location.entry);
+        if (!described.ok()) refused(HostStage::LookUpLastName, described.error);
+    } else {
+        // The same host file under another name or drive letter is already open.
+        for (const auto& channel : open_) {
+            bool bothInput = mode == OpenMode::Input && channel->mode == OpenMode::Input;
+            if (channel->identity == location.entry.identity && !bothInput) {
+                raiseFailure(FailureNumber::FileAlreadyOpen);
+            }
+        }
+    }
+    if (location.entry.isDirectory) raiseFailure(FailureNumber::PathFileAccessError);
+    // The host's read-only attribute holds even for a process that could ignore it.
+    if (mode == OpenMode::Output && location.entry.readOnly) {
+        raiseFailure(FailureNumber::PathFileAccessError);
+    }
+    HostResult opened = mode == OpenMode::Input ? files_.openForReading(location.hostPath)
+                                                : files_.openForWriting(location.hostPath);
+    if (!opened.ok()) refused(HostStage::LookUpLastName, opened.error);
+    identity = location.entry.identity;
+    return static_cast<int>(opened.value);
+}
+
+void ChannelTable::closeChannel(int number) {
+    FileChannel* channel = isChannelNumber(number) ? findChannel(number) : nullptr;
+    if (channel == nullptr) return;
+    if (channel->mode == OpenMode::Output) {
+        try {
+            flush(*channel);
+        } catch (const Failure& failure) {
+            // A flush that met a full disk has closed the channel already.
+            if (findChannel(number) != nullptr) closeAfterFailure(*channel, failure.number());
+            throw;
+        }
+    }
+    HostResult closed = files_.close(channel->handle);
+    remove(*channel);
+    if (!closed.ok()) refused(HostStage::Close, closed.error);
+}
+
+void ChannelTable::closeAllChannels(const std::function<void(const Failure&)>& onFailure) {
+    while (!open_.empty()) {
+        try {
+            closeChannel(open_.front()->number);
+        } catch (const Failure& failure) {
+            onFailure(failure);
+        }
+    }
+}
+
+void ChannelTable::writeText(int number, std::string_view text) {
+    store(outputChannel(number), text);
+}
+
+void ChannelTable::endLine(int number) { store(outputChannel(number), "\r\n"); }
+
+void ChannelTable::store(FileChannel& channel, std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (channel.fill == channelBufferSize) {
+            flush(channel);
+            // A long piece goes straight to the file rather than through the buffer.
+            if (bytes.size() >= channelBufferSize) {
+                writeToHost(channel, bytes.data(), bytes.size());
+                return;
+            }
+        }
+        std::size_t taken = std::min(channelBufferSize - channel.fill, bytes.size());
+        std::memcpy(channel.buffer.data() + channel.fill, bytes.data(), taken);
+        channel.fill += taken;
+        bytes.remove_prefix(taken);
+    }
+}
+
+void ChannelTable::flush(FileChannel& channel) {
+    if (channel.truncatePending) {
+        HostResult cut = files_.truncate(channel.handle);
+        if (!cut.ok()) {
+            // The cut stays pending: the old content must never show behind new bytes.
+            channel.fill = 0;
+            refused(HostStage::Write, cut.error);
+        }
+        channel.truncatePending = false;
+    }
+    std::size_t waiting = channel.fill;
+    channel.fill = 0;
+    if (waiting > 0) writeToHost(channel, channel.buffer.data(), waiting);
+}
+
+void ChannelTable::writeToHost(FileChannel& channel, const char* bytes, std::size_t size) {
+    HostResult written = files_.write(channel.handle, bytes, size);
+    if (written.ok() && static_cast<std::size_t>(written.value) == size) return;
+    FailureNumber failure = written.ok() ? FailureNumber::DiskFull
+                                         : failureForHostError(HostStage::Write, written.error);
+    if (failure == FailureNumber::DiskFull) closeAfterFailure(channel, failure);
+    raiseFailure(failure);
+}
+
+void ChannelTable::closeAfterFailure(FileChannel& channel, FailureNumber failure) {
+    files_.close(channel.handle);  // the failure at hand is the one that counts
+    remove(channel);
+    raiseFailure(failure);
+}
+
+void ChannelTable::remove(const FileChannel& channel) {
+    std::erase_if(open_, [&](const auto& open) { return open.get() == &channel; });
+}
+
+std::optional<unsigned char> ChannelTable::readByte(int number) {
+    FileChannel& channel = inputChannel(number);
+    if (channel.atEnd) return std::nullopt;
+    if (channel.position == channel.count) {
+        HostResult got = files_.read(channel.handle, channel.buffer.data(), channelBufferSize);
+        if (!got.ok()) refused(HostStage::Read, got.error);
+        channel.count = static_cast<std::size_t>(got.value);
+        channel.position = 0;
+        if (channel.count == 0) {
+            channel.atEnd = true;
+            return std::nullopt;
+        }
+    }
+    auto byte = static_cast<unsigned char>(channel.buffer[channel.position]);
+    if (byte == endOfFileByte) {
+        channel.atEnd = true;
+        return std::nullopt;
+    }
+    ++channel.position;
+    return byte;
+}
+
+void ChannelTable::unreadByte(int number) {
+    FileChannel& channel = inputChannel(number);
+    if (channel.position > 0) --channel.position;
+}
+
+}  // namespace greldock

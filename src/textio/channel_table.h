@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "failure/failure.h"
+#include "platform/drive_table.h"
+#include "platform/host_files.h"
+
+namespace greldock {
+
+enum class OpenMode : std::uint8_t { Input = 1, Output = 2 };
+
+inline constexpr std::size_t channelBufferSize = 512;
+
+// One open file bound to a channel number, with its 512-byte buffer.
+struct FileChannel {
+    int number = 0;
+    OpenMode mode = OpenMode::Input;
+    int handle = -1;
+    std::string fullPath;  // the DOS full path, compared to find a file already open
+    FileIdentity identity;  // the host file, compared to find the same file under other names
+    std::array<char, channelBufferSize> buffer{};
+    std::size_t fill = 0;  // Output: bytes waiting in the buffer
+    std::size_t count = 0;  // Input: valid bytes in the buffer
+    std::size_t position = 0;  // Input: index of the next byte to deliver
+    bool truncatePending = false;  // Output: the file is still to be cut at the first flush
+    bool atEnd = false;  // Input: the end of the file has been met
+};
+
+// The numbered channels that are open, in the order in which they were opened.
+class ChannelTable {
+public:
+    ChannelTable(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
+    ChannelTable(const ChannelTable&) = delete;
+    ChannelTable& operator=(const ChannelTable&) = delete;
+
+    void openChannel(std::string_view path, int number, OpenMode mode);
+    // Flushes and closes; a number with no open channel is no failure.
+    void closeChannel(int number);
+    // Closes every open channel in the order of opening. A failure while closing
+    // one is handed to onFailure and closing goes on with the rest.
+    void closeAllChannels(const std::function<void(const Failure&)>& onFailure);
+
+    void writeText(int number, std::string_view text);
+    void endLine(int number);
+
+    // The next byte, or nothing at the end of the file (a byte 26 ends it too).
+    std::optional<unsigned char> readByte(int number);
+    // Steps back over the byte the last readByte delivered.
+    void unreadByte(int number);
+
+    // The open channel on a number, or null.
+    const FileChannel* find(int number) const;
+    std::vector<int> openNumbers() const;
+
+private:
+    FileChannel* findChannel(int number);
+    FileChannel& outputChannel(int number);
+    FileChannel& inputChannel(int number);
+    void checkNotAlreadyOpen(const std::string& fullPath, OpenMode mode) const;
+    int openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity);
+    void store(FileChannel& channel, std::string_view bytes);
+    void flush(FileChannel& channel);
+    void writeToHost(FileChannel& channel, const char* bytes, std::size_t size);
+    [[noreturn]] void closeAfterFailure(FileChannel& channel, FailureNumber failure);
+    void remove(const FileChannel& channel);
+
+    HostFiles& files_;
+    const DriveTable& drives_;
+    std::vector<std::unique_ptr<FileChannel>> open_;  // in the order of opening
+};
+
+}  // namespace greldock

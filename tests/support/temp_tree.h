@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace greldock::testing {
+
+// A scratch directory tree, removed again when the test ends.
+class TempTree {
+public:
+    TempTree();
+    ~TempTree();
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::string& root() const { return root_; }
+    std::string path(const std::string& relative) const;
+
+    void makeDirectory(const std::string& relative) const;
+    // Writes a file, making its directories as needed.
+    void writeFile(const std::string& relative, const std::string& bytes) const;
+    std::string readFile(const std::string& relative) const;
+    bool exists(const std::string& relative) const;
+    // Every file and directory below the root, as relative paths in byte order.
+    std::vector<std::string> listAll() const;
+
+private:
+    std::string root_;
+};
+
+// What running the built program in a drive tree gave.
+struct ProgramRun {
+    int exitStatus = -1;
+    std::string output;
+};
+
+// Runs the built greldock with drive C: mapped to a directory, the working
+// directory there too, standard output captured and no terminal anywhere.
+ProgramRun runProgram(const std::string& driveC, const std::vector<std::string>& extraEnvironment = {});
+
+}  // namespace greldock::testing
