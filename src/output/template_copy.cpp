@@ -1,6 +1,9 @@
 #include "output/template_copy.h"
 
+#include <string>
+
 #include "failure/failure.h"
+#include "textio/line_reader.h"
 
 namespace greldock {
 
@@ -10,7 +13,14 @@ void checkUserNumber(std::string_view userNumber) {
     }
 }
 
-// Placeholder until the line reader lands.
-void copyTemplate(ChannelTable&, int, int) {}
+// One line in hand at a time: the copy streams, however long the template is.
+void copyTemplate(ChannelTable& channels, int templateChannel, int displayChannel) {
+    LineReader reader(channels);
+    while (!reader.endOfFile(templateChannel)) {
+        std::string line = reader.readLine(templateChannel);
+        channels.writeText(displayChannel, line);
+        channels.endLine(displayChannel);
+    }
+}
 
 }  // namespace greldock

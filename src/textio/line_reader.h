@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "textio/channel_table.h"
+
+namespace greldock {
+
+// The longest line a text value holds; a longer one is failure 5.
+inline constexpr std::size_t maxLineLength = 32766;
+
+// Reads whole lines from an Input channel and tells whether anything is left.
+// It keeps no state of its own: the channel's position is all that carries over.
+class LineReader {
+public:
+    explicit LineReader(ChannelTable& channels) : channels_(channels) {}
+
+    // -1 when nothing is left to read, 0 otherwise; consumes nothing.
+    std::int16_t endOfFile(int channel);
+    // The next line without the CR that ended it (an LF behind that CR is
+    // consumed too). A lone LF does not end a line, NUL bytes are dropped and
+    // the end of the file completes the last line.
+    std::string readLine(int channel);
+
+private:
+    void appendByte(std::string& line, unsigned char byte);
+    void skipLineFeedAfterReturn(int channel);
+
+    ChannelTable& channels_;
+};
+
+}  // namespace greldock
