@@ -3,7 +3,7 @@
 # then shows what the run wrote. The repository itself is never changed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-cmake -S "$top" -B "$top/build" -DGRELDOCK_TESTS=OFF >/dev/null
+cmake -S "$top" -B "$top/build" >/dev/null
 cmake --build "$top/build" --target greldock -j "$(nproc)" >/dev/null
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-example-XXXXXX")
