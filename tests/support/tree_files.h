@@ -1,0 +1,48 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/host_files.h"
+
+namespace greldock::testing {
+
+// The real host files, seen by a run whose drive C: and working directory are
+// one scratch directory, whatever the test process's own environment holds.
+class TreeFiles final : public HostFiles {
+public:
+    TreeFiles(HostFiles& real, std::string driveC) : real_(real), driveC_(std::move(driveC)) {}
+
+    std::optional<std::string> environment(const std::string& name) override {
+        if (name == "GRELDOCK_DRIVE_C") return driveC_;
+        return std::nullopt;
+    }
+    std::optional<std::string> workingDirectory() override { return driveC_; }
+    HostResult inspect(const std::string& path, HostEntry& entry) override {
+        return real_.inspect(path, entry);
+    }
+    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        return real_.listDirectory(path, names);
+    }
+    HostResult openForReading(const std::string& path) override {
+        return real_.openForReading(path);
+    }
+    HostResult openForWriting(const std::string& path) override {
+        return real_.openForWriting(path);
+    }
+    HostResult create(const std::string& path) override { return real_.create(path); }
+    HostResult read(int descriptor, void* buffer, std::size_t size) override {
+        return real_.read(descriptor, buffer, size);
+    }
+    HostResult write(int descriptor, const void* buffer, std::size_t size) override {
+        return real_.write(descriptor, buffer, size);
+    }
+    HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
+    HostResult close(int descriptor) override { return real_.close(descriptor); }
+
+private:
+    HostFiles& real_;
+    std::string driveC_;
+};
+
+}  // namespace greldock::testing
