@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: times complete notice runs of greldock against the I/O
+# limit (greldock_reference: the same files, the same 512-byte blocks, no
+# parsing), interleaved over many runs, and prints the ratio of the medians and
+# greldock's peak resident memory.
+#   (a) an unvalidated caller with a 2 KB template
+#   (b) the same with a 16 MiB template of 80-byte lines
+# Environment: RUNS_SMALL (default 501) and RUNS_LARGE (default 31) set the
+# number of timed runs; BUILD_DIR (default build-bench) the build directory.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$top/build-bench}
+runs_small=${RUNS_SMALL:-501}
+runs_large=${RUNS_LARGE:-31}
+
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRELDOCK_BENCHMARKS=ON \
+    -DGRELDOCK_TESTS=OFF >/dev/null
+cmake --build "$build" --target greldock greldock_reference greldock_measure \
+    -j "$(nproc)" >/dev/null
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-bench-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# Lines of 80 bytes (78 characters and CR LF) up to exactly the given size.
+template_of_size() {
+    awk -v size="$1" 'BEGIN {
+        line = ""; for (i = 0; i < 78; ++i) line = line sprintf("%c", 65 + i % 26)
+        full = int(size / 80); rest = size % 80
+        for (n = 0; n < full; ++n) printf "%s\r\n", line
+        if (rest >= 2) printf "%s\r\n", substr(line, 1, rest - 2)
+    }'
+}
+
+# A drive tree as a DOS BBS has it: the example set-up, in DOS spelling.
+make_tree() {
+    local tree=$1 size=$2
+    mkdir -p "$tree/TRIBBS" "$tree/BBS/DISPLAY"
+    cp "$top/example/tribbs/greldock.cfg" "$tree/TRIBBS/GRELDOCK.CFG"
+    cp "$top/example/bbs/tribbs.sys" "$tree/BBS/TRIBBS.SYS"
+    template_of_size "$size" >"$tree/BBS/WELCOME.TXT"
+}
+
+# One untimed run that must succeed and copy the template exactly.
+check_run() {
+    local tree=$1
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock" >/dev/null)
+    if ! cmp -s "$tree/BBS/WELCOME.TXT" "$tree/BBS/DISPLAY/57.BBS"; then
+        echo "greldock did not copy the template in $tree" >&2
+        exit 1
+    fi
+    if [ ! -s "$tree/BBS/DISPLAY/1.BBS" ]; then
+        echo "greldock wrote no notice in $tree" >&2
+        exit 1
+    fi
+}
+
+# Prints: greldock median ns, reference median ns, greldock peak KiB, reference peak KiB.
+measure() {
+    local tree=$1 runs=$2 notice_bytes
+    notice_bytes=$(wc -c <"$tree/BBS/DISPLAY/1.BBS")
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock_measure" "$runs" 5 \
+        "$build/greldock" -- \
+        "$build/greldock_reference" "$tree/TRIBBS/GRELDOCK.CFG" "$tree/BBS/TRIBBS.SYS" \
+        "$tree/BBS/DISPLAY/1.BBS" "$notice_bytes" "$tree/BBS/WELCOME.TXT" \
+        "$tree/BBS/DISPLAY/57.BBS")
+}
+
+report() {
+    local label=$1 runs=$2
+    read -r greldock_ns reference_ns greldock_kib reference_kib
+    awk -v label="$label" -v runs="$runs" -v g="$greldock_ns" -v r="$reference_ns" \
+        -v gk="$greldock_kib" -v rk="$reference_kib" 'BEGIN {
+        ratio = g / r
+        printf "%s (median of %d runs)\n", label, runs
+        printf "    greldock %.3f ms, reference %.3f ms: ratio %.2f (target <= 1.30) %s\n",
+            g / 1e6, r / 1e6, ratio, ratio <= 1.3 ? "met" : "MISSED"
+        printf "    greldock peak resident memory %d KiB (target <= 2048 KiB) %s; reference %d KiB\n",
+            gk, gk <= 2048 ? "met" : "MISSED", rk
+    }'
+}
+
+cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
+echo "greldock whole-run benchmark: $(nproc) cores${cpu:+, $cpu}"
+make_tree "$scratch/small" 2048
+make_tree "$scratch/large" $((16 * 1024 * 1024))
+check_run "$scratch/small"
+check_run "$scratch/large"
+measure "$scratch/small" "$runs_small" | report "(a) unvalidated caller, 2 KB template" "$runs_small"
+measure "$scratch/large" "$runs_large" | report "(b) unvalidated caller, 16 MiB template of 80-byte lines" "$runs_large"
