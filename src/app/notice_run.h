@@ -35,6 +35,9 @@ public:
     int run();
 
     const TrapState& traps() const { return traps_; }
+    // The step under way; it is also the location an untrapped failure reports.
+    std::uint16_t currentStep() const { return end_.step(); }
+    const ChannelTable& channels() const { return channels_; }
 
 private:
     void mainSequence();

@@ -17,6 +17,7 @@ int FaultyFiles::totalCalls() const { return std::accumulate(counts_.begin(), co
 
 const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind) {
     int nth = ++counts_[index(kind)];
+    if (observer_) observer_(kind, nth);
     for (const Fault& fault : faults_) {
         if (fault.kind == kind && fault.nth == nth) {
             faultMet_ = true;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,6 +20,8 @@ public:
     void failCall(HostCall kind, int nth, int error);
     void shortenWrite(int nth, std::size_t bytesWritten);
     void clearFaults() { faults_.clear(); }
+    // Called before every call with its kind and its number among calls of that kind.
+    void observeCalls(std::function<void(HostCall, int)> observer) { observer_ = std::move(observer); }
 
     int callCount(HostCall kind) const { return counts_[index(kind)]; }
     int totalCalls() const;
@@ -59,6 +62,7 @@ private:
     std::vector<Fault> faults_;
     std::vector<int> open_;
     bool faultMet_ = false;
+    std::function<void(HostCall, int)> observer_;
 };
 
 }  // namespace greldock
