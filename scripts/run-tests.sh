@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Builds greldock with its tests and runs every test.
+# Builds greldock with its tests and runs every test: once in the normal build,
+# once more with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
-cmake -S "$top" -B "$top/build" -DGRELDOCK_TESTS=ON >/dev/null
-cmake --build "$top/build" -j "$jobs"
-ctest --test-dir "$top/build" --output-on-failure -j "$jobs"
+
+run_suite() {
+    local dir=$1
+    shift
+    cmake -S "$top" -B "$dir" -DGRELDOCK_TESTS=ON "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+}
+
+echo "== tests"
+run_suite "$top/build"
+echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DGRELDOCK_SANITIZE=ON
