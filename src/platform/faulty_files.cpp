@@ -15,9 +15,9 @@ void FaultyFiles::shortenWrite(int nth, std::size_t bytesWritten) {
 
 int FaultyFiles::totalCalls() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
 
-const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind) {
+const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
     int nth = ++counts_[index(kind)];
-    if (observer_) observer_(kind, nth);
+    if (observer_) observer_(kind, nth, descriptor);
     for (const Fault& fault : faults_) {
         if (fault.kind == kind && fault.nth == nth) {
             faultMet_ = true;
@@ -74,12 +74,12 @@ HostResult FaultyFiles::create(const std::string& path) {
 }
 
 HostResult FaultyFiles::read(int descriptor, void* buffer, std::size_t size) {
-    if (const Fault* fault = nextCall(HostCall::Read)) return HostResult::failure(fault->error);
+    if (const Fault* fault = nextCall(HostCall::Read, descriptor)) return HostResult::failure(fault->error);
     return real_.read(descriptor, buffer, size);
 }
 
 HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t size) {
-    if (const Fault* fault = nextCall(HostCall::Write)) {
+    if (const Fault* fault = nextCall(HostCall::Write, descriptor)) {
         if (fault->error != 0) return HostResult::failure(fault->error);
         return real_.write(descriptor, buffer, std::min(size, fault->bytesWritten));
     }
@@ -87,14 +87,14 @@ HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t si
 }
 
 HostResult FaultyFiles::truncate(int descriptor) {
-    if (const Fault* fault = nextCall(HostCall::Truncate)) return HostResult::failure(fault->error);
+    if (const Fault* fault = nextCall(HostCall::Truncate, descriptor)) return HostResult::failure(fault->error);
     return real_.truncate(descriptor);
 }
 
 HostResult FaultyFiles::close(int descriptor) {
     // A refused close still releases the descriptor, as on the real host, so
     // that a test can tell a leak from a refusal.
-    const Fault* fault = nextCall(HostCall::Close);
+    const Fault* fault = nextCall(HostCall::Close, descriptor);
     HostResult result = real_.close(descriptor);
     open_.erase(std::remove(open_.begin(), open_.end(), descriptor), open_.end());
     if (fault) return HostResult::failure(fault->error);

@@ -20,8 +20,11 @@ public:
     void failCall(HostCall kind, int nth, int error);
     void shortenWrite(int nth, std::size_t bytesWritten);
     void clearFaults() { faults_.clear(); }
-    // Called before every call with its kind and its number among calls of that kind.
-    void observeCalls(std::function<void(HostCall, int)> observer) { observer_ = std::move(observer); }
+    // Called before every call with its kind, its number among calls of that
+    // kind, and the descriptor it works on (-1 for calls that take a path).
+    void observeCalls(std::function<void(HostCall, int, int)> observer) {
+        observer_ = std::move(observer);
+    }
 
     int callCount(HostCall kind) const { return counts_[index(kind)]; }
     int totalCalls() const;
@@ -54,7 +57,7 @@ private:
     static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
 
     // Counts the call and gives the fault planned for it, if any.
-    const Fault* nextCall(HostCall kind);
+    const Fault* nextCall(HostCall kind, int descriptor = -1);
     HostResult opened(HostResult result);
 
     HostFiles& real_;
@@ -62,7 +65,7 @@ private:
     std::vector<Fault> faults_;
     std::vector<int> open_;
     bool faultMet_ = false;
-    std::function<void(HostCall, int)> observer_;
+    std::function<void(HostCall, int, int)> observer_;
 };
 
 }  // namespace greldock
