@@ -1,52 +1,69 @@
 #include "console/plain_console.h"
 
+#include <algorithm>
 #include <string>
-
-#include "failure/failure.h"
 
 namespace greldock {
 
-void checkColor(std::int16_t foreground, std::int16_t background) {
-    if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-        raiseFailure(FailureNumber::IllegalFunctionCall);
-    }
-}
+namespace {
+
+constexpr std::string_view lineEnd = "\r\n";
+constexpr int tabWidth = 8;
+
+}  // namespace
 
 void PlainConsole::setColor(std::int16_t foreground, std::int16_t background) {
-    checkColor(foreground, background);
+    color_.set(foreground, background);
 }
 
 void PlainConsole::putText(std::string_view text) {
     std::string bytes;
-    int room = width_ - outColumn_ + 1;
-    if (static_cast<int>(text.size()) > room && outColumn_ != 1) {
-        bytes += "\r\n";
-        outColumn_ = 1;
-    }
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte == 10 || byte == 13) {
-            bytes += "\r\n";
-        } else {
-            bytes += c;
-        }
-        if (byte >= 10 && byte <= 13) {
-            outColumn_ = 1;
-        } else if (byte != 9) {
-            ++outColumn_;
-        }
-    }
+    fitText(text, bytes);
+    for (char byte : text) putByte(static_cast<unsigned char>(byte), bytes);
     process_.writeOutput(bytes);
 }
 
 void PlainConsole::putLine(std::string_view text) {
-    putText(text);
-    process_.writeOutput("\r\n");
+    std::string bytes;
+    fitText(text, bytes);
+    for (char byte : text) putByte(static_cast<unsigned char>(byte), bytes);
+    bytes += lineEnd;
     outColumn_ = 1;
+    process_.writeOutput(bytes);
 }
 
-std::unique_ptr<Console> openConsole(HostProcess& process) {
-    return std::make_unique<PlainConsole>(process);
+// The column count may run past the width (nothing wraps here), so the room
+// left is never taken below none, and an empty text always fits.
+void PlainConsole::fitText(std::string_view text, std::string& bytes) {
+    int room = std::max(width_ - outColumn_ + 1, 0);
+    if (!text.empty() && static_cast<int>(text.size()) > room && outColumn_ != 1) {
+        bytes += lineEnd;
+        outColumn_ = 1;
+    }
+}
+
+void PlainConsole::putByte(unsigned char byte, std::string& bytes) {
+    switch (byte) {
+        case 10:
+        case 13:
+            bytes += lineEnd;
+            outColumn_ = 1;
+            return;
+        case 11:
+        case 12:
+            bytes += static_cast<char>(byte);
+            outColumn_ = 1;
+            return;
+        case 9:
+            // Counted to the next tab stop, where a reader of the output sees the next byte.
+            bytes += static_cast<char>(byte);
+            outColumn_ += tabWidth - (outColumn_ - 1) % tabWidth;
+            return;
+        default:
+            bytes += static_cast<char>(byte);
+            ++outColumn_;
+            return;
+    }
 }
 
 }  // namespace greldock
