@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+namespace greldock::testing {
+namespace {
+
+// A run whose exit itself fails: the template name is so long that the exit's
+// first message line cannot be built, so the failure is untrapped.
+void writeTreeWithAnUntrappedFailure(const TempTree& tree) {
+    tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\n" + std::string(32760, 'A') + "\r\n");
+    std::string drop;
+    for (int field = 1; field <= 21; ++field) drop += (field == 4 ? "10" : "x") + std::string("\r\n");
+    tree.writeFile("BBS/TRIBBS.SYS", drop);
+    tree.makeDirectory("BBS/DISPLAY");
+}
+
+class Terminal {
+public:
+    explicit Terminal(const std::string& driveC) {
+        child_ = forkpty(&master_, nullptr, nullptr, nullptr);
+        if (child_ == 0) {
+            if (chdir(driveC.c_str()) != 0) _exit(120);
+            std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
+            char* environment[] = {drive.data(), nullptr};
+            char* arguments[] = {const_cast<char*>(GRELDOCK_BINARY), nullptr};
+            execve(GRELDOCK_BINARY, arguments, environment);
+            _exit(121);
+        }
+    }
+    ~Terminal() {
+        if (child_ > 0 && !exited_) {
+            kill(child_, SIGKILL);
+            waitpid(child_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+
+    // Reads what the program shows until a text appears or time runs out.
+    bool waitFor(const std::string& text, std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (shown_.find(text) == std::string::npos) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd wait{master_, POLLIN, 0};
+            if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+            char chunk[4096];
+            ssize_t got = read(master_, chunk, sizeof chunk);
+            if (got <= 0) return false;
+            shown_.append(chunk, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+    void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+    void signal(int number) { kill(child_, number); }
+    bool running() {
+        int status;
+        pid_t done = waitpid(child_, &status, WNOHANG);
+        if (done == child_) record(status);
+        return !exited_;
+    }
+    // Waits for the program's end and gives its status, or -1 after the limit.
+    int exitStatus(std::chrono::milliseconds limit) {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (running() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return exited_ ? status_ : -1;
+    }
+    const std::string& shown() const { return shown_; }
+
+private:
+    void record(int status) {
+        exited_ = true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+    std::string shown_;
+};
+
+TEST(KeyPrompt, AnUntrappedFailureOnATerminalWaitsForAKeyAndIgnoresInterruptKeys) {
+    TempTree tree;
+    writeTreeWithAnUntrappedFailure(tree);
+    Terminal terminal(tree.root());
+    ASSERT_TRUE(terminal.waitFor("Hit any key to return to system", std::chrono::seconds(10)))
+        << terminal.shown();
+    EXPECT_NE(terminal.shown().find("Illegal function call in line No line number in module "
+                                    "GRELDOCK at address "),
+              std::string::npos);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // past the pause before the wait
+    terminal.signal(SIGINT);
+    terminal.signal(SIGQUIT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(terminal.running()) << "an interrupt key ended the prompt";
+
+    terminal.type("x");
+    EXPECT_EQ(terminal.exitStatus(std::chrono::seconds(10)), 255);
+}
+
+TEST(KeyPrompt, DoesNotAppearWhenStandardOutputIsRedirected) {
+    TempTree tree;
+    writeTreeWithAnUntrappedFailure(tree);
+    ProgramRun run = runProgram(tree.root());
+    EXPECT_EQ(run.exitStatus, 255);
+    EXPECT_NE(run.output.find("Illegal function call in line"), std::string::npos);
+    EXPECT_EQ(run.output.find("Hit any key"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace greldock::testing
