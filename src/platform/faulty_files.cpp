@@ -81,7 +81,9 @@ HostResult FaultyFiles::read(int descriptor, void* buffer, std::size_t size) {
 HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t size) {
     if (const Fault* fault = nextCall(HostCall::Write, descriptor)) {
         if (fault->error != 0) return HostResult::failure(fault->error);
-        return real_.write(descriptor, buffer, std::min(size, fault->bytesWritten));
+        // Always fewer bytes than asked, so that the planned fault is really met.
+        std::size_t written = std::min(fault->bytesWritten, size == 0 ? 0 : size - 1);
+        return real_.write(descriptor, buffer, written);
     }
     return real_.write(descriptor, buffer, size);
 }

@@ -12,7 +12,7 @@ namespace greldock {
 
 // Wraps another HostFiles and counts every call by kind. A planned fault makes
 // the Nth call of one kind (counted from 1) fail with a chosen error, or, for a
-// write, write fewer bytes than asked. Tests use it to fail each call in turn.
+// write, write fewer bytes than asked (at most the given count, and always short). Tests use it to fail each call in turn.
 class FaultyFiles final : public HostFiles {
 public:
     explicit FaultyFiles(HostFiles& real) : real_(real) {}

@@ -1,0 +1,370 @@
+// Runs the whole program in-process once for every host call a run makes,
+// failing that one call, and checks the outcome against the rules: the exit of
+// the trap in force at that call (or the untrapped report at the end of the
+// run), what the notice file and the caller's display file hold, and that
+// every channel and descriptor is closed at the end.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/exits.h"
+#include "app/notice_run.h"
+#include "console/console.h"
+#include "platform/faulty_files.h"
+#include "platform/host_errors.h"
+#include "support/recording_process.h"
+#include "support/temp_tree.h"
+#include "support/tree_files.h"
+
+namespace greldock::testing {
+namespace {
+
+const std::string oldNotice = "OLD NOTICE FROM AN EARLIER CALL\r\n";
+const char* const noticePath = "BBS/DISPLAY/1.BBS";
+const char* const displayPath = "BBS/DISPLAY/57.BBS";
+
+struct Scenario {
+    std::string name;
+    std::string dropFileName;  // long texts make a notice block of more than 512 bytes
+    std::string alias;
+    int callerLevel;
+    std::string templateText;
+    bool validated() const { return callerLevel != 10; }
+};
+
+std::string lines(int count, int length) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(length, char('a' + i % 26)) + "\r\n";
+    return text;
+}
+
+std::vector<Scenario> scenarios() {
+    return {
+        {"UnvalidatedCaller", "SAMPLE CALLER", "NIGHT OWL", 10, lines(3, 20)},
+        {"ValidatedCaller", "SAMPLE CALLER", "NIGHT OWL", 20, lines(3, 20)},
+        {"TemplateOfSeveralBlocks", "SAMPLE CALLER", "NIGHT OWL", 10, lines(30, 78)},
+        {"NoticeOverOneBlock", std::string(300, 'N'), std::string(300, 'A'), 10, lines(3, 20)},
+    };
+}
+
+void writeTree(const TempTree& tree, const Scenario& scenario) {
+    tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n");
+    std::vector<std::string> fields = {"57",  scenario.dropFileName,
+                                       "X",   std::to_string(scenario.callerLevel),
+                                       "N",   "Y",
+                                       "45",  "555-555-0100",
+                                       "SPRINGFIELD, IL", "01/02/70",
+                                       "1",   "2",
+                                       "14400", "19200",
+                                       "Y",   "Y",
+                                       "N",   "N",
+                                       scenario.alias, "N"};
+    std::string drop;
+    for (const std::string& field : fields) drop += field + "\r\n";
+    tree.writeFile("BBS/TRIBBS.SYS", drop);
+    tree.writeFile("BBS/WELCOME.TXT", scenario.templateText);
+    tree.writeFile(noticePath, oldNotice);
+}
+
+// What the program knew when it made one host call.
+struct CallContext {
+    HostCall kind;
+    int nth;
+    std::uint16_t step;
+    Trap trap;
+    bool dispatches;
+    int channel;  // the channel the call is for, 0 when it is for none
+    bool displayFileExists;
+};
+
+// The channel each step's path calls are for.
+int channelOfStep(std::uint16_t step) {
+    switch (step) {
+        case 3: return 1;
+        case 6: return 2;
+        case 7: return 3;
+        case 12: return 4;
+        case 13: return 5;
+        default: return 0;
+    }
+}
+
+struct Fault {
+    int error;  // 0 for a short write
+    std::string label;
+};
+
+std::vector<Fault> faultsFor(HostCall kind) {
+    switch (kind) {
+        case HostCall::Write:
+            return {{EIO, "refused"}, {ENOSPC, "disk full"}, {0, "short"}};
+        case HostCall::Create:
+            return {{ENOSPC, "directory full"}};
+        case HostCall::OpenForReading:
+        case HostCall::OpenForWriting:
+            return {{EACCES, "refused"}};
+        default:
+            return {{EIO, "refused"}};
+    }
+}
+
+std::string kindName(HostCall kind) {
+    switch (kind) {
+        case HostCall::Environment: return "environment";
+        case HostCall::WorkingDirectory: return "working directory";
+        case HostCall::Inspect: return "inspect";
+        case HostCall::ListDirectory: return "list directory";
+        case HostCall::OpenForReading: return "open for reading";
+        case HostCall::OpenForWriting: return "open for writing";
+        case HostCall::Create: return "create";
+        case HostCall::Read: return "read";
+        case HostCall::Write: return "write";
+        case HostCall::Truncate: return "truncate";
+        case HostCall::Close: return "close";
+    }
+    return "?";
+}
+
+struct RunOutcome {
+    int status = -1;
+    std::string screen;
+    std::vector<CallContext> calls;
+    int descriptorsLeftOpen = 0;
+    bool channelsLeftOpen = false;
+};
+
+RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& failing,
+                   const Fault& fault) {
+    PosixFiles real;
+    TreeFiles rooted(real, tree.root());
+    FaultyFiles files(rooted);
+    if (failing) {
+        if (failing->kind == HostCall::Write && fault.error == 0) {
+            files.shortenWrite(failing->nth, 256);
+        } else {
+            files.failCall(failing->kind, failing->nth, fault.error);
+        }
+    }
+    RecordingProcess process;
+    std::unique_ptr<Console> console = openConsole(process);
+    RunOutcome outcome;
+    NoticeRun* current = nullptr;
+    files.observeCalls([&](HostCall kind, int nth, int descriptor) {
+        CallContext context{kind, nth, 0, Trap::None, false, 0, tree.exists(displayPath)};
+        if (current != nullptr) {
+            context.step = current->currentStep();
+            context.trap = current->traps().trapInForce();
+            context.dispatches = current->traps().dispatches();
+            context.channel = channelOfStep(context.step);
+            for (int number : current->channels().openNumbers()) {
+                if (current->channels().find(number)->handle == descriptor) context.channel = number;
+            }
+        }
+        outcome.calls.push_back(context);
+    });
+    NoticeRun run(files, process, *console);
+    current = &run;
+    outcome.status = run.run();
+    outcome.screen = process.output;
+    outcome.descriptorsLeftOpen = files.openDescriptors();
+    outcome.channelsLeftOpen = !run.channels().openNumbers().empty();
+    return outcome;
+}
+
+std::string screenBanner() {
+    return std::string(bannerTitle) + std::string(bannerCredit) + "\r\n" +
+           std::string(bannerRights) + "\r\n";
+}
+
+std::string exitLines(Trap trap) {
+    switch (trap) {
+        case Trap::ConfigTrap:
+            return "\r\n\r\nGRELDOCK.CFG not found.\r\nConfiguration file must be named GRELDOCK.CFG\r\n";
+        case Trap::DropFileTrap:
+            return "\r\n\r\nTRIBBS.SYS not found or corrupted.\r\nCaller likely dropped carrier.\r\n";
+        case Trap::TemplateTrap:
+            return "\r\n\r\nNo WELCOME.TXT file found.\r\nMake sure the WELCOME.TXT file is in the "
+                   "same\r\ndirectory as GRELDOCK.EXE!\r\n";
+        case Trap::None:
+            return "";
+    }
+    return "";
+}
+
+const std::string noUserLines = "\r\n\r\nNo users to process on this call.\r\n";
+
+enum class FileState { Untouched, Absent, Empty, Prefix, Full };
+
+// What the notice file holds after a run whose one failed call had this context.
+FileState noticeAfter(const CallContext& call, bool validated) {
+    bool cutOrWrite = call.channel == 3 &&
+                      (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+    if (call.step <= 7) return FileState::Untouched;  // the notice file was not open yet
+    if (call.step == 8) return FileState::Empty;  // opened, so emptied, but no block written
+    if (validated) {
+        // Only the end of the run is left: a refused cut leaves the old notice in place.
+        return call.kind == HostCall::Truncate && call.channel == 3 ? FileState::Untouched
+                                                                    : FileState::Empty;
+    }
+    if (cutOrWrite && call.step == 10) return FileState::Prefix;  // the end of the run cuts again
+    if (cutOrWrite && call.kind == HostCall::Truncate) return FileState::Untouched;
+    if (cutOrWrite) return FileState::Prefix;
+    return FileState::Full;
+}
+
+FileState displayAfter(const CallContext& call, bool validated) {
+    if (validated || call.step < 13) return FileState::Absent;
+    // A file created before its open was refused stays, empty.
+    if (call.step == 13) return call.displayFileExists ? FileState::Empty : FileState::Absent;
+    if (call.step == 14) return FileState::Prefix;
+    bool cutOrWrite = call.channel == 5 &&
+                      (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+    return cutOrWrite ? FileState::Prefix : FileState::Full;
+}
+
+void expectFile(const TempTree& tree, const char* path, FileState state, const std::string& full,
+                const std::string& what) {
+    SCOPED_TRACE(what + " " + path);
+    if (state == FileState::Absent) {
+        EXPECT_FALSE(tree.exists(path));
+        return;
+    }
+    ASSERT_TRUE(tree.exists(path));
+    std::string content = tree.readFile(path);
+    switch (state) {
+        case FileState::Untouched: EXPECT_EQ(content, oldNotice); break;
+        case FileState::Empty: EXPECT_EQ(content, ""); break;
+        case FileState::Full: EXPECT_EQ(content, full); break;
+        case FileState::Prefix:
+            EXPECT_EQ(content, full.substr(0, content.size())) << "not a prefix of the full file";
+            break;
+        case FileState::Absent: break;
+    }
+}
+
+class FaultSweep : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
+    const Scenario& scenario = GetParam();
+    const bool validated = scenario.validated();
+    TempTree baselineTree;
+    writeTree(baselineTree, scenario);
+    RunOutcome baseline = runOnce(baselineTree, std::nullopt, {});
+    ASSERT_EQ(baseline.status, 0);
+    ASSERT_EQ(baseline.screen, screenBanner() + (validated ? noUserLines : ""));
+    const std::string fullNotice = baselineTree.readFile(noticePath);
+    if (!validated) {
+        ASSERT_EQ(fullNotice.rfind("@X0B========================================\r\n", 0), 0u);
+        ASSERT_EQ(baselineTree.readFile(displayPath), scenario.templateText);
+    }
+    const std::vector<std::string> baselineFiles = baselineTree.listAll();
+
+    int failedCalls = 0;
+    for (const CallContext& call : baseline.calls) {
+        for (const Fault& fault : faultsFor(call.kind)) {
+            std::string what = kindName(call.kind) + " #" + std::to_string(call.nth) + " (step " +
+                               std::to_string(call.step) + ", " + fault.label + ")";
+            SCOPED_TRACE(what);
+            TempTree tree;
+            writeTree(tree, scenario);
+            RunOutcome outcome = runOnce(tree, call, fault);
+            ++failedCalls;
+
+            EXPECT_EQ(outcome.descriptorsLeftOpen, 0);
+            EXPECT_FALSE(outcome.channelsLeftOpen);
+
+            bool driveCLost = call.kind == HostCall::Environment && call.nth == 3;
+            bool harmless = call.kind == HostCall::WorkingDirectory ||
+                            (call.kind == HostCall::Environment && !driveCLost);
+            if (harmless) {
+                // Nothing depends on it here: drive C: is mapped and current either way.
+                EXPECT_EQ(outcome.status, 0);
+                EXPECT_EQ(outcome.screen, baseline.screen);
+                EXPECT_EQ(tree.listAll(), baselineFiles);
+                continue;
+            }
+            if (driveCLost) {
+                // Drive C: falls back to the host root, where no configuration lies.
+                EXPECT_EQ(outcome.screen, screenBanner() + exitLines(Trap::ConfigTrap));
+                EXPECT_EQ(tree.readFile(noticePath), oldNotice);
+                continue;
+            }
+
+            if (call.dispatches) {
+                EXPECT_EQ(outcome.status, 0);
+                EXPECT_EQ(outcome.screen, screenBanner() + exitLines(call.trap));
+            } else {
+                FailureNumber failure = fault.error == 0 ? FailureNumber::DiskFull
+                                        : call.kind == HostCall::Write || call.kind == HostCall::Close ||
+                                                call.kind == HostCall::Truncate
+                                            ? failureForHostError(HostStage::Write, fault.error)
+                                            : failureForHostError(HostStage::Read, fault.error);
+                EXPECT_EQ(outcome.status, 255);
+                std::string report = "\r\n" + std::string(failureMessage(failure)) +
+                                     " in line No line number in module GRELDOCK at address ";
+                EXPECT_EQ(outcome.screen.rfind(screenBanner() + noUserLines + report, 0), 0u)
+                    << outcome.screen;
+            }
+            expectFile(tree, noticePath, noticeAfter(call, validated), fullNotice, what);
+            expectFile(tree, displayPath, displayAfter(call, validated), scenario.templateText,
+                       what);
+            for (const std::string& name : tree.listAll()) {
+                EXPECT_TRUE(std::find(baselineFiles.begin(), baselineFiles.end(), name) !=
+                            baselineFiles.end())
+                    << "unexpected file " << name;
+            }
+        }
+    }
+    std::printf("[ sweep    ] %s: %zu host calls in a run, %d runs with one call failed\n",
+                scenario.name.c_str(), baseline.calls.size(), failedCalls);
+}
+
+// The template is missing while the whole notice block is still buffered, and
+// the disk is full when the end of the run writes it out: the template's exit,
+// then the untrapped report, then the key prompt on a terminal only.
+TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateExit) {
+    for (bool terminal : {true, false}) {
+        SCOPED_TRACE(terminal ? "on a terminal" : "redirected");
+        TempTree tree;
+        writeTree(tree, scenarios().front());
+        std::remove(tree.path("BBS/WELCOME.TXT").c_str());
+        PosixFiles real;
+        TreeFiles rooted(real, tree.root());
+        FaultyFiles files(rooted);
+        files.shortenWrite(1, 0);
+        RecordingProcess process;
+        process.inputIsTerminal = process.outputIsTerminal = terminal;
+        std::unique_ptr<Console> console = openConsole(process);
+        std::string shown;
+        int status;
+        {
+            NoticeRun run(files, process, *console);
+            status = run.run();
+            EXPECT_TRUE(run.channels().openNumbers().empty());
+        }
+        EXPECT_EQ(status, 255);
+        EXPECT_EQ(process.keyPrompts, terminal ? 1 : 0);
+        EXPECT_EQ(files.openDescriptors(), 0);
+        if (!terminal) {
+            // A terminal gets colours around the same texts; the plain bytes show the order.
+            std::string report = "\r\nDisk full in line No line number in module GRELDOCK at address ";
+            EXPECT_EQ(process.output.rfind(screenBanner() + exitLines(Trap::TemplateTrap) + report, 0),
+                      0u)
+                << process.output;
+        }
+        EXPECT_EQ(tree.readFile(noticePath), "");
+        EXPECT_FALSE(tree.exists(displayPath));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, ::testing::ValuesIn(scenarios()),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace greldock::testing
