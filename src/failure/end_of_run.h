@@ -13,7 +13,7 @@ namespace greldock {
 // open, the console and the process. Once the run has ended nothing here is
 // used again.
 class EndOfRun {
-public:
+  public:
     EndOfRun(TrapState& traps, ChannelTable& channels, Console& console, HostProcess& process)
         : traps_(traps), channels_(channels), console_(console), process_(process) {}
 
@@ -26,7 +26,7 @@ public:
     // A failure that no trap takes: reported, status 255, then the end of the run.
     void endAfterUntrappedFailure(FailureNumber number);
 
-private:
+  private:
     void report(FailureNumber number);
     void closeAndRestore();
 

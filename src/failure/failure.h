@@ -37,12 +37,12 @@ std::string_view failureMessage(FailureNumber number);
 // A failure travels as an exception from the operation that failed to the main
 // sequence, which hands it to the trap in force. It never returns to the operation.
 class Failure : public std::exception {
-public:
+  public:
     explicit Failure(FailureNumber number) : number_(number) {}
     FailureNumber number() const { return number_; }
     const char* what() const noexcept override;
 
-private:
+  private:
     FailureNumber number_;
 };
 

@@ -15,7 +15,7 @@ enum class Trap { None, ConfigTrap, DropFileTrap, TemplateTrap };
 // already running, whether failures still reach a trap at all, and how the run
 // will end.
 class TrapState {
-public:
+  public:
     void setTrap(Trap trap) {
         trap_ = trap;
         currentFailure_ = 0;
@@ -29,14 +29,16 @@ public:
     void disableDispatch() { dispatchEnabled_ = false; }
     bool dispatchEnabled() const { return dispatchEnabled_; }
 
-    void recordFailure(FailureNumber number) { currentFailure_ = static_cast<std::uint8_t>(number); }
+    void recordFailure(FailureNumber number) {
+        currentFailure_ = static_cast<std::uint8_t>(number);
+    }
     void clearFailure() { currentFailure_ = 0; }
     std::uint8_t currentFailure() const { return currentFailure_; }
 
     void endAfterUntrappedFailure() { exitStatus_ = 255; }
     std::uint8_t exitStatus() const { return exitStatus_; }
 
-private:
+  private:
     Trap trap_ = Trap::None;
     bool inTrapExit_ = false;
     bool dispatchEnabled_ = true;

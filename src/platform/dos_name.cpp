@@ -7,14 +7,17 @@ namespace greldock {
 namespace {
 
 bool isForbiddenInName(unsigned char c) {
-    if (c < 32) return true;
+    if (c < 32)
+        return true;
     constexpr std::string_view forbidden = "\"+,:;<=>[]|";
     return forbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 }  // namespace
 
-char toDosUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char toDosUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 std::string toDosUpper(std::string_view text) {
     std::string upper(text);
@@ -23,21 +26,24 @@ std::string toDosUpper(std::string_view text) {
 }
 
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return toDosUpper(x) == toDosUpper(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return toDosUpper(x) == toDosUpper(y);
+           });
 }
 
 std::optional<std::string> shapeDosName(std::string_view name) {
-    if (name.empty() || name.front() == '.') return std::nullopt;
+    if (name.empty() || name.front() == '.')
+        return std::nullopt;
     std::string shaped;
     bool inExtension = false;
     int baseLength = 0;
     int extensionLength = 0;
     for (char c : name) {
-        if (isForbiddenInName(static_cast<unsigned char>(c))) return std::nullopt;
+        if (isForbiddenInName(static_cast<unsigned char>(c)))
+            return std::nullopt;
         if (c == '.') {
-            if (inExtension) return std::nullopt;
+            if (inExtension)
+                return std::nullopt;
             inExtension = true;
             shaped += '.';
             continue;
@@ -53,12 +59,14 @@ std::optional<std::string> shapeDosName(std::string_view name) {
             shaped += toDosUpper(c);
         }
     }
-    if (shaped.back() == '.') shaped.pop_back();
+    if (shaped.back() == '.')
+        shaped.pop_back();
     return shaped;
 }
 
 bool isDosName(std::string_view hostName) {
-    if (hostName.find_first_of("*?") != std::string_view::npos) return false;
+    if (hostName.find_first_of("*?") != std::string_view::npos)
+        return false;
     std::optional<std::string> shaped = shapeDosName(hostName);
     return shaped && *shaped == toDosUpper(hostName);
 }

@@ -14,8 +14,10 @@ std::string normalizedRoot(std::string root) {
 
 // The part of a host path below a root, or nothing when the root does not hold it.
 std::optional<std::string> pathBelow(const std::string& root, const std::string& path) {
-    if (root == "/") return path.substr(1);
-    if (path == root) return std::string();
+    if (root == "/")
+        return path.substr(1);
+    if (path == root)
+        return std::string();
     if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
         path[root.size()] == '/') {
         return path.substr(root.size() + 1);
@@ -28,26 +30,32 @@ std::vector<std::string> splitHostPath(const std::string& path) {
     std::string name;
     for (char c : path) {
         if (c == '/') {
-            if (!name.empty()) names.push_back(name);
+            if (!name.empty())
+                names.push_back(name);
             name.clear();
         } else {
             name += c;
         }
     }
-    if (!name.empty()) names.push_back(name);
+    if (!name.empty())
+        names.push_back(name);
     return names;
 }
 
 }  // namespace
 
-std::size_t DriveTable::slot(char letter) { return static_cast<std::size_t>(letter - 'A'); }
+std::size_t DriveTable::slot(char letter) {
+    return static_cast<std::size_t>(letter - 'A');
+}
 
 DriveTable DriveTable::fromHost(HostFiles& files) {
     std::vector<std::pair<char, std::string>> roots;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        std::optional<std::string> value = files.environment(std::string("GRELDOCK_DRIVE_") + letter);
+        std::optional<std::string> value =
+            files.environment(std::string("GRELDOCK_DRIVE_") + letter);
         // Only an absolute directory can stand for a drive; anything else leaves it unmapped.
-        if (value && !value->empty() && value->front() == '/') roots.emplace_back(letter, *value);
+        if (value && !value->empty() && value->front() == '/')
+            roots.emplace_back(letter, *value);
     }
     return fromRoots(roots, files.workingDirectory().value_or(""));
 }
@@ -67,7 +75,8 @@ void DriveTable::findCurrentDirectory(const std::string& workingDirectory) {
     std::size_t deepestLength = 0;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         const std::optional<std::string>& root = roots_[slot(letter)];
-        if (!root) continue;
+        if (!root)
+            continue;
         std::optional<std::string> below = pathBelow(*root, workingDirectory);
         if (below && (!deepestBelow || root->size() > deepestLength)) {
             deepestBelow = below;
@@ -77,10 +86,12 @@ void DriveTable::findCurrentDirectory(const std::string& workingDirectory) {
     }
     currentDrive_ = 'C';
     currentDirectory_.clear();
-    if (!deepestBelow) return;
+    if (!deepestBelow)
+        return;
     std::vector<std::string> names;
     for (const std::string& hostName : splitHostPath(*deepestBelow)) {
-        if (!isDosName(hostName)) return;
+        if (!isDosName(hostName))
+            return;
         names.push_back(toDosUpper(hostName));
     }
     currentDrive_ = deepestDrive;
@@ -91,10 +102,13 @@ bool DriveTable::exists(char letter) const {
     return letter >= 'A' && letter <= 'Z' && roots_[slot(letter)].has_value();
 }
 
-const std::string& DriveTable::hostRoot(char letter) const { return *roots_[slot(letter)]; }
+const std::string& DriveTable::hostRoot(char letter) const {
+    return *roots_[slot(letter)];
+}
 
 std::string joinHostPath(const std::string& directory, const std::string& name) {
-    if (!directory.empty() && directory.back() == '/') return directory + name;
+    if (!directory.empty() && directory.back() == '/')
+        return directory + name;
     return directory + "/" + name;
 }
 

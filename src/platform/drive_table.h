@@ -13,7 +13,7 @@ namespace greldock {
 // to an absolute host directory, and drive C: is the host root unless mapped.
 // The current drive is the mapped drive that holds the working directory.
 class DriveTable {
-public:
+  public:
     static DriveTable fromHost(HostFiles& files);
     // A table for tests: the roots by letter, and the host working directory.
     static DriveTable fromRoots(const std::vector<std::pair<char, std::string>>& roots,
@@ -26,7 +26,7 @@ public:
     // The current directory's DOS names, outermost first; empty for the root.
     const std::vector<std::string>& currentDirectory() const { return currentDirectory_; }
 
-private:
+  private:
     static std::size_t slot(char letter);
     void findCurrentDirectory(const std::string& workingDirectory);
 

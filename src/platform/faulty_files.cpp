@@ -13,11 +13,14 @@ void FaultyFiles::shortenWrite(int nth, std::size_t bytesWritten) {
     faults_.push_back({HostCall::Write, nth, 0, bytesWritten});
 }
 
-int FaultyFiles::totalCalls() const { return std::accumulate(counts_.begin(), counts_.end(), 0); }
+int FaultyFiles::totalCalls() const {
+    return std::accumulate(counts_.begin(), counts_.end(), 0);
+}
 
 const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
     int nth = ++counts_[index(kind)];
-    if (observer_) observer_(kind, nth, descriptor);
+    if (observer_)
+        observer_(kind, nth, descriptor);
     for (const Fault& fault : faults_) {
         if (fault.kind == kind && fault.nth == nth) {
             faultMet_ = true;
@@ -28,22 +31,26 @@ const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
 }
 
 HostResult FaultyFiles::opened(HostResult result) {
-    if (result.ok()) open_.push_back(static_cast<int>(result.value));
+    if (result.ok())
+        open_.push_back(static_cast<int>(result.value));
     return result;
 }
 
 std::optional<std::string> FaultyFiles::environment(const std::string& name) {
-    if (nextCall(HostCall::Environment)) return std::nullopt;
+    if (nextCall(HostCall::Environment))
+        return std::nullopt;
     return real_.environment(name);
 }
 
 std::optional<std::string> FaultyFiles::workingDirectory() {
-    if (nextCall(HostCall::WorkingDirectory)) return std::nullopt;
+    if (nextCall(HostCall::WorkingDirectory))
+        return std::nullopt;
     return real_.workingDirectory();
 }
 
 HostResult FaultyFiles::inspect(const std::string& path, HostEntry& entry) {
-    if (const Fault* fault = nextCall(HostCall::Inspect)) return HostResult::failure(fault->error);
+    if (const Fault* fault = nextCall(HostCall::Inspect))
+        return HostResult::failure(fault->error);
     return real_.inspect(path, entry);
 }
 
@@ -69,18 +76,21 @@ HostResult FaultyFiles::openForWriting(const std::string& path) {
 }
 
 HostResult FaultyFiles::create(const std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::Create)) return HostResult::failure(fault->error);
+    if (const Fault* fault = nextCall(HostCall::Create))
+        return HostResult::failure(fault->error);
     return real_.create(path);
 }
 
 HostResult FaultyFiles::read(int descriptor, void* buffer, std::size_t size) {
-    if (const Fault* fault = nextCall(HostCall::Read, descriptor)) return HostResult::failure(fault->error);
+    if (const Fault* fault = nextCall(HostCall::Read, descriptor))
+        return HostResult::failure(fault->error);
     return real_.read(descriptor, buffer, size);
 }
 
 HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t size) {
     if (const Fault* fault = nextCall(HostCall::Write, descriptor)) {
-        if (fault->error != 0) return HostResult::failure(fault->error);
+        if (fault->error != 0)
+            return HostResult::failure(fault->error);
         // Always fewer bytes than asked, so that the planned fault is really met.
         std::size_t written = std::min(fault->bytesWritten, size == 0 ? 0 : size - 1);
         return real_.write(descriptor, buffer, written);
@@ -89,7 +99,8 @@ HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t si
 }
 
 HostResult FaultyFiles::truncate(int descriptor) {
-    if (const Fault* fault = nextCall(HostCall::Truncate, descriptor)) return HostResult::failure(fault->error);
+    if (const Fault* fault = nextCall(HostCall::Truncate, descriptor))
+        return HostResult::failure(fault->error);
     return real_.truncate(descriptor);
 }
 
@@ -99,7 +110,8 @@ HostResult FaultyFiles::close(int descriptor) {
     const Fault* fault = nextCall(HostCall::Close, descriptor);
     HostResult result = real_.close(descriptor);
     open_.erase(std::remove(open_.begin(), open_.end(), descriptor), open_.end());
-    if (fault) return HostResult::failure(fault->error);
+    if (fault)
+        return HostResult::failure(fault->error);
     return result;
 }
 

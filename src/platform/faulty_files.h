@@ -12,9 +12,10 @@ namespace greldock {
 
 // Wraps another HostFiles and counts every call by kind. A planned fault makes
 // the Nth call of one kind (counted from 1) fail with a chosen error, or, for a
-// write, write fewer bytes than asked (at most the given count, and always short). Tests use it to fail each call in turn.
+// write, write fewer bytes than asked (at most the given count, and always short). Tests use it to
+// fail each call in turn.
 class FaultyFiles final : public HostFiles {
-public:
+  public:
     explicit FaultyFiles(HostFiles& real) : real_(real) {}
 
     void failCall(HostCall kind, int nth, int error);
@@ -46,7 +47,7 @@ public:
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
 
-private:
+  private:
     struct Fault {
         HostCall kind;
         int nth;

@@ -16,13 +16,15 @@ FailureNumber failureForHostError(HostStage stage, int error) {
             return FailureNumber::TooManyFiles;
         case ENOSPC:
         case EDQUOT:
-            if (stage == HostStage::Create) return FailureNumber::TooManyFiles;
+            if (stage == HostStage::Create)
+                return FailureNumber::TooManyFiles;
             if (stage == HostStage::Write || stage == HostStage::Close) {
                 return FailureNumber::DiskFull;
             }
             return FailureNumber::DeviceIoError;
         case EFBIG:
-            if (stage == HostStage::Write) return FailureNumber::DiskFull;
+            if (stage == HostStage::Write)
+                return FailureNumber::DiskFull;
             return FailureNumber::DeviceIoError;
         case EACCES:
         case EPERM:

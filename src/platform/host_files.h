@@ -50,7 +50,7 @@ enum class HostCall {
 // Every file-system call the program makes goes through this seam. The POSIX
 // implementation talks to the host; tests wrap it to fail any single call.
 class HostFiles {
-public:
+  public:
     virtual ~HostFiles() = default;
 
     virtual std::optional<std::string> environment(const std::string& name) = 0;
@@ -73,7 +73,7 @@ public:
 
 // The real host, through POSIX calls.
 class PosixFiles final : public HostFiles {
-public:
+  public:
     std::optional<std::string> environment(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;

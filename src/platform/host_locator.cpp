@@ -37,7 +37,8 @@ Match matchName(HostFiles& files, const std::string& directory, const std::strin
     Match match;
     match.hostPath = joinHostPath(directory, dosName);
     match.result = files.inspect(match.hostPath, match.entry);
-    if (match.result.ok() || match.result.error != ENOENT) return match;
+    if (match.result.ok() || match.result.error != ENOENT)
+        return match;
 
     std::vector<std::string> names;
     HostResult listed = files.listDirectory(directory, names);
@@ -47,7 +48,8 @@ Match matchName(HostFiles& files, const std::string& directory, const std::strin
     }
     std::optional<std::string> best;
     for (const std::string& name : names) {
-        if (equalIgnoringAsciiCase(name, dosName) && (!best || name < *best)) best = name;
+        if (equalIgnoringAsciiCase(name, dosName) && (!best || name < *best))
+            best = name;
     }
     if (!best) {
         match.result = HostResult::failure(ENOENT);

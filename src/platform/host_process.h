@@ -12,7 +12,7 @@ struct TerminalSize {
 // The process's side of the host: standard output, the terminal, the interrupt
 // keys and the key prompt. Tests replace it to record what a run shows.
 class HostProcess {
-public:
+  public:
     virtual ~HostProcess() = default;
 
     virtual bool standardInputIsTerminal() = 0;
@@ -29,7 +29,7 @@ public:
 };
 
 class PosixProcess final : public HostProcess {
-public:
+  public:
     bool standardInputIsTerminal() override;
     bool standardOutputIsTerminal() override;
     TerminalSize terminalSize() override;
@@ -37,7 +37,6 @@ public:
     void ignoreInterruptKeys() override;
     void restoreInterruptKeys() override;
     void awaitKeyPress() override;
-
 };
 
 }  // namespace greldock

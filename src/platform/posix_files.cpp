@@ -14,7 +14,8 @@ namespace greldock {
 namespace {
 
 HostResult fromCall(long value) {
-    if (value < 0) return HostResult::failure(errno);
+    if (value < 0)
+        return HostResult::failure(errno);
     return HostResult::success(value);
 }
 
@@ -33,19 +34,22 @@ long withoutInterruption(Call call) {
 
 std::optional<std::string> PosixFiles::environment(const std::string& name) {
     const char* value = std::getenv(name.c_str());
-    if (value == nullptr) return std::nullopt;
+    if (value == nullptr)
+        return std::nullopt;
     return std::string(value);
 }
 
 std::optional<std::string> PosixFiles::workingDirectory() {
     char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return std::nullopt;
+    if (getcwd(buffer, sizeof buffer) == nullptr)
+        return std::nullopt;
     return std::string(buffer);
 }
 
 HostResult PosixFiles::inspect(const std::string& path, HostEntry& entry) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return HostResult::failure(errno);
+    if (::stat(path.c_str(), &status) != 0)
+        return HostResult::failure(errno);
     entry.isDirectory = S_ISDIR(status.st_mode);
     entry.readOnly = (status.st_mode & 0222) == 0;
     entry.identity = {status.st_dev, status.st_ino};
@@ -54,28 +58,33 @@ HostResult PosixFiles::inspect(const std::string& path, HostEntry& entry) {
 
 HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
     DIR* directory = opendir(path.c_str());
-    if (directory == nullptr) return HostResult::failure(errno);
+    if (directory == nullptr)
+        return HostResult::failure(errno);
     names.clear();
     errno = 0;
     while (dirent* item = readdir(directory)) names.emplace_back(item->d_name);
     int error = errno;
     closedir(directory);
-    if (error != 0) return HostResult::failure(error);
+    if (error != 0)
+        return HostResult::failure(error);
     return HostResult::success();
 }
 
 HostResult PosixFiles::openForReading(const std::string& path) {
-    return fromCall(withoutInterruption([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+    return fromCall(
+        withoutInterruption([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
 }
 
 HostResult PosixFiles::openForWriting(const std::string& path) {
-    return fromCall(withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }));
+    return fromCall(
+        withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }));
 }
 
 HostResult PosixFiles::create(const std::string& path) {
     long descriptor = withoutInterruption(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (descriptor < 0) return HostResult::failure(errno);
+    if (descriptor < 0)
+        return HostResult::failure(errno);
     ::close(static_cast<int>(descriptor));
     return HostResult::success();
 }

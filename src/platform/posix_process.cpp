@@ -32,9 +32,13 @@ void pause(long milliseconds) {
 
 }  // namespace
 
-bool PosixProcess::standardInputIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool PosixProcess::standardInputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
 
-bool PosixProcess::standardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+bool PosixProcess::standardOutputIsTerminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
 
 TerminalSize PosixProcess::terminalSize() {
     TerminalSize size;
@@ -49,14 +53,17 @@ TerminalSize PosixProcess::terminalSize() {
 void PosixProcess::writeOutput(std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // a refused console write is dropped without notice
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;  // a refused console write is dropped without notice
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
 void PosixProcess::ignoreInterruptKeys() {
-    if (interruptKeysIgnored) return;
+    if (interruptKeysIgnored)
+        return;
     ignoreSignal(SIGINT, &savedInterrupt);
     ignoreSignal(SIGQUIT, &savedQuit);
     // A reader that closes a pipe on standard output must not cut the run short.
@@ -68,7 +75,8 @@ void PosixProcess::ignoreInterruptKeys() {
 }
 
 void PosixProcess::restoreInterruptKeys() {
-    if (!interruptKeysIgnored) return;
+    if (!interruptKeysIgnored)
+        return;
     sigaction(SIGINT, &savedInterrupt, nullptr);
     sigaction(SIGQUIT, &savedQuit, nullptr);
     interruptKeysIgnored = false;
@@ -76,7 +84,8 @@ void PosixProcess::restoreInterruptKeys() {
 
 void PosixProcess::awaitKeyPress() {
     termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0)
+        return;
     termios raw = saved;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;

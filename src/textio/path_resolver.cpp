@@ -10,25 +10,32 @@ namespace greldock {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 struct PathName {
     char separator;  // the one written in front of the name
     std::string name;
 };
 
-[[noreturn]] void badFileName() { raiseFailure(FailureNumber::BadFileName); }
+[[noreturn]] void badFileName() {
+    raiseFailure(FailureNumber::BadFileName);
+}
 
 // Adds one name as written to the names gathered so far.
 void addName(std::vector<PathName>& names, char separator, std::string_view written) {
-    if (written == ".") return;
+    if (written == ".")
+        return;
     if (written == "..") {
-        if (names.empty()) badFileName();
+        if (names.empty())
+            badFileName();
         names.pop_back();
         return;
     }
     std::optional<std::string> shaped = shapeDosName(written);
-    if (!shaped) badFileName();
+    if (!shaped)
+        badFileName();
     names.push_back({separator, *shaped});
 }
 
@@ -39,7 +46,8 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
     std::string_view rest = text;
     if (text.size() >= 2 && text[1] == ':') {
         drive = toDosUpper(text[0]);
-        if (!drives.exists(drive)) raiseFailure(FailureNumber::DeviceUnavailable);
+        if (!drives.exists(drive))
+            raiseFailure(FailureNumber::DeviceUnavailable);
         rest = text.substr(2);
     }
 
@@ -55,9 +63,11 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
 
     std::size_t start = 0;
     for (std::size_t i = 0; i <= rest.size(); ++i) {
-        if (i < rest.size() && !isSeparator(rest[i])) continue;
+        if (i < rest.size() && !isSeparator(rest[i]))
+            continue;
         addName(names, separator, rest.substr(start, i - start));
-        if (i < rest.size()) separator = rest[i];
+        if (i < rest.size())
+            separator = rest[i];
         start = i + 1;
     }
 
@@ -69,7 +79,8 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
         full += name.separator;
         full += name.name;
     }
-    if (full.size() > maxFullPathLength) badFileName();
+    if (full.size() > maxFullPathLength)
+        badFileName();
     return full;
 }
 

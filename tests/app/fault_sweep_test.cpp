@@ -55,16 +55,26 @@ std::vector<Scenario> scenarios() {
 
 void writeTree(const TempTree& tree, const Scenario& scenario) {
     tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n");
-    std::vector<std::string> fields = {"57",  scenario.dropFileName,
-                                       "X",   std::to_string(scenario.callerLevel),
-                                       "N",   "Y",
-                                       "45",  "555-555-0100",
-                                       "SPRINGFIELD, IL", "01/02/70",
-                                       "1",   "2",
-                                       "14400", "19200",
-                                       "Y",   "Y",
-                                       "N",   "N",
-                                       scenario.alias, "N"};
+    std::vector<std::string> fields = {"57",
+                                       scenario.dropFileName,
+                                       "X",
+                                       std::to_string(scenario.callerLevel),
+                                       "N",
+                                       "Y",
+                                       "45",
+                                       "555-555-0100",
+                                       "SPRINGFIELD, IL",
+                                       "01/02/70",
+                                       "1",
+                                       "2",
+                                       "14400",
+                                       "19200",
+                                       "Y",
+                                       "Y",
+                                       "N",
+                                       "N",
+                                       scenario.alias,
+                                       "N"};
     std::string drop;
     for (const std::string& field : fields) drop += field + "\r\n";
     tree.writeFile("BBS/TRIBBS.SYS", drop);
@@ -86,12 +96,18 @@ struct CallContext {
 // The channel each step's path calls are for.
 int channelOfStep(std::uint16_t step) {
     switch (step) {
-        case 3: return 1;
-        case 6: return 2;
-        case 7: return 3;
-        case 12: return 4;
-        case 13: return 5;
-        default: return 0;
+        case 3:
+            return 1;
+        case 6:
+            return 2;
+        case 7:
+            return 3;
+        case 12:
+            return 4;
+        case 13:
+            return 5;
+        default:
+            return 0;
     }
 }
 
@@ -116,17 +132,28 @@ std::vector<Fault> faultsFor(HostCall kind) {
 
 std::string kindName(HostCall kind) {
     switch (kind) {
-        case HostCall::Environment: return "environment";
-        case HostCall::WorkingDirectory: return "working directory";
-        case HostCall::Inspect: return "inspect";
-        case HostCall::ListDirectory: return "list directory";
-        case HostCall::OpenForReading: return "open for reading";
-        case HostCall::OpenForWriting: return "open for writing";
-        case HostCall::Create: return "create";
-        case HostCall::Read: return "read";
-        case HostCall::Write: return "write";
-        case HostCall::Truncate: return "truncate";
-        case HostCall::Close: return "close";
+        case HostCall::Environment:
+            return "environment";
+        case HostCall::WorkingDirectory:
+            return "working directory";
+        case HostCall::Inspect:
+            return "inspect";
+        case HostCall::ListDirectory:
+            return "list directory";
+        case HostCall::OpenForReading:
+            return "open for reading";
+        case HostCall::OpenForWriting:
+            return "open for writing";
+        case HostCall::Create:
+            return "create";
+        case HostCall::Read:
+            return "read";
+        case HostCall::Write:
+            return "write";
+        case HostCall::Truncate:
+            return "truncate";
+        case HostCall::Close:
+            return "close";
     }
     return "?";
 }
@@ -163,7 +190,8 @@ RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& faili
             context.dispatches = current->traps().dispatches();
             context.channel = channelOfStep(context.step);
             for (int number : current->channels().openNumbers()) {
-                if (current->channels().find(number)->handle == descriptor) context.channel = number;
+                if (current->channels().find(number)->handle == descriptor)
+                    context.channel = number;
             }
         }
         outcome.calls.push_back(context);
@@ -185,9 +213,11 @@ std::string screenBanner() {
 std::string exitLines(Trap trap) {
     switch (trap) {
         case Trap::ConfigTrap:
-            return "\r\n\r\nGRELDOCK.CFG not found.\r\nConfiguration file must be named GRELDOCK.CFG\r\n";
+            return "\r\n\r\nGRELDOCK.CFG not found.\r\nConfiguration file must be named "
+                   "GRELDOCK.CFG\r\n";
         case Trap::DropFileTrap:
-            return "\r\n\r\nTRIBBS.SYS not found or corrupted.\r\nCaller likely dropped carrier.\r\n";
+            return "\r\n\r\nTRIBBS.SYS not found or corrupted.\r\nCaller likely dropped "
+                   "carrier.\r\n";
         case Trap::TemplateTrap:
             return "\r\n\r\nNo WELCOME.TXT file found.\r\nMake sure the WELCOME.TXT file is in the "
                    "same\r\ndirectory as GRELDOCK.EXE!\r\n";
@@ -203,28 +233,36 @@ enum class FileState { Untouched, Absent, Empty, Prefix, Full };
 
 // What the notice file holds after a run whose one failed call had this context.
 FileState noticeAfter(const CallContext& call, bool validated) {
-    bool cutOrWrite = call.channel == 3 &&
-                      (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
-    if (call.step <= 7) return FileState::Untouched;  // the notice file was not open yet
-    if (call.step == 8) return FileState::Empty;  // opened, so emptied, but no block written
+    bool cutOrWrite =
+        call.channel == 3 && (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+    if (call.step <= 7)
+        return FileState::Untouched;  // the notice file was not open yet
+    if (call.step == 8)
+        return FileState::Empty;  // opened, so emptied, but no block written
     if (validated) {
         // Only the end of the run is left: a refused cut leaves the old notice in place.
         return call.kind == HostCall::Truncate && call.channel == 3 ? FileState::Untouched
                                                                     : FileState::Empty;
     }
-    if (cutOrWrite && call.step == 10) return FileState::Prefix;  // the end of the run cuts again
-    if (cutOrWrite && call.kind == HostCall::Truncate) return FileState::Untouched;
-    if (cutOrWrite) return FileState::Prefix;
+    if (cutOrWrite && call.step == 10)
+        return FileState::Prefix;  // the end of the run cuts again
+    if (cutOrWrite && call.kind == HostCall::Truncate)
+        return FileState::Untouched;
+    if (cutOrWrite)
+        return FileState::Prefix;
     return FileState::Full;
 }
 
 FileState displayAfter(const CallContext& call, bool validated) {
-    if (validated || call.step < 13) return FileState::Absent;
+    if (validated || call.step < 13)
+        return FileState::Absent;
     // A file created before its open was refused stays, empty.
-    if (call.step == 13) return call.displayFileExists ? FileState::Empty : FileState::Absent;
-    if (call.step == 14) return FileState::Prefix;
-    bool cutOrWrite = call.channel == 5 &&
-                      (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+    if (call.step == 13)
+        return call.displayFileExists ? FileState::Empty : FileState::Absent;
+    if (call.step == 14)
+        return FileState::Prefix;
+    bool cutOrWrite =
+        call.channel == 5 && (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
     return cutOrWrite ? FileState::Prefix : FileState::Full;
 }
 
@@ -238,13 +276,20 @@ void expectFile(const TempTree& tree, const char* path, FileState state, const s
     ASSERT_TRUE(tree.exists(path));
     std::string content = tree.readFile(path);
     switch (state) {
-        case FileState::Untouched: EXPECT_EQ(content, oldNotice); break;
-        case FileState::Empty: EXPECT_EQ(content, ""); break;
-        case FileState::Full: EXPECT_EQ(content, full); break;
+        case FileState::Untouched:
+            EXPECT_EQ(content, oldNotice);
+            break;
+        case FileState::Empty:
+            EXPECT_EQ(content, "");
+            break;
+        case FileState::Full:
+            EXPECT_EQ(content, full);
+            break;
         case FileState::Prefix:
             EXPECT_EQ(content, full.substr(0, content.size())) << "not a prefix of the full file";
             break;
-        case FileState::Absent: break;
+        case FileState::Absent:
+            break;
     }
 }
 
@@ -301,7 +346,8 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
                 EXPECT_EQ(outcome.screen, screenBanner() + exitLines(call.trap));
             } else {
                 FailureNumber failure = fault.error == 0 ? FailureNumber::DiskFull
-                                        : call.kind == HostCall::Write || call.kind == HostCall::Close ||
+                                        : call.kind == HostCall::Write ||
+                                                call.kind == HostCall::Close ||
                                                 call.kind == HostCall::Truncate
                                             ? failureForHostError(HostStage::Write, fault.error)
                                             : failureForHostError(HostStage::Read, fault.error);
@@ -353,9 +399,11 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
         EXPECT_EQ(files.openDescriptors(), 0);
         if (!terminal) {
             // A terminal gets colours around the same texts; the plain bytes show the order.
-            std::string report = "\r\nDisk full in line No line number in module GRELDOCK at address ";
-            EXPECT_EQ(process.output.rfind(screenBanner() + exitLines(Trap::TemplateTrap) + report, 0),
-                      0u)
+            std::string report =
+                "\r\nDisk full in line No line number in module GRELDOCK at address ";
+            EXPECT_EQ(
+                process.output.rfind(screenBanner() + exitLines(Trap::TemplateTrap) + report, 0),
+                0u)
                 << process.output;
         }
         EXPECT_EQ(tree.readFile(noticePath), "");

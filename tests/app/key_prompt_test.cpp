@@ -20,17 +20,19 @@ namespace {
 void writeTreeWithAnUntrappedFailure(const TempTree& tree) {
     tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\n" + std::string(32760, 'A') + "\r\n");
     std::string drop;
-    for (int field = 1; field <= 21; ++field) drop += (field == 4 ? "10" : "x") + std::string("\r\n");
+    for (int field = 1; field <= 21; ++field)
+        drop += (field == 4 ? "10" : "x") + std::string("\r\n");
     tree.writeFile("BBS/TRIBBS.SYS", drop);
     tree.makeDirectory("BBS/DISPLAY");
 }
 
 class Terminal {
-public:
+  public:
     explicit Terminal(const std::string& driveC) {
         child_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (child_ == 0) {
-            if (chdir(driveC.c_str()) != 0) _exit(120);
+            if (chdir(driveC.c_str()) != 0)
+                _exit(120);
             std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
             char* environment[] = {drive.data(), nullptr};
             char* arguments[] = {const_cast<char*>(GRELDOCK_BINARY), nullptr};
@@ -43,7 +45,8 @@ public:
             kill(child_, SIGKILL);
             waitpid(child_, nullptr, 0);
         }
-        if (master_ >= 0) close(master_);
+        if (master_ >= 0)
+            close(master_);
     }
 
     // Reads what the program shows until a text appears or time runs out.
@@ -52,22 +55,28 @@ public:
         while (shown_.find(text) == std::string::npos) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) return false;
+            if (left.count() <= 0)
+                return false;
             pollfd wait{master_, POLLIN, 0};
-            if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) continue;
+            if (poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+                continue;
             char chunk[4096];
             ssize_t got = read(master_, chunk, sizeof chunk);
-            if (got <= 0) return false;
+            if (got <= 0)
+                return false;
             shown_.append(chunk, static_cast<std::size_t>(got));
         }
         return true;
     }
-    void type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+    void type(const std::string& keys) {
+        ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
+    }
     void signal(int number) { kill(child_, number); }
     bool running() {
         int status;
         pid_t done = waitpid(child_, &status, WNOHANG);
-        if (done == child_) record(status);
+        if (done == child_)
+            record(status);
         return !exited_;
     }
     // Waits for the program's end and gives its status, or -1 after the limit.
@@ -80,7 +89,7 @@ public:
     }
     const std::string& shown() const { return shown_; }
 
-private:
+  private:
     void record(int status) {
         exited_ = true;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -16,7 +16,7 @@ using testing::RecordingProcess;
 using testing::TempTree;
 
 class EndOfRunTest : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     PosixFiles real;
     FaultyFiles files{real};
@@ -62,10 +62,9 @@ TEST_F(EndOfRunTest, EachCloseFailureIsReportedInClosingOrderAndClosingGoesOn) {
     end.setStep(16);
     end.endRun();
     EXPECT_EQ(traps.exitStatus(), 255);
-    EXPECT_EQ(process.output,
-              untrappedFailureReport(FailureNumber::DiskFull, 16, 61) +
-                  untrappedFailureReport(FailureNumber::PermissionDenied, 16, 70) +
-                  "\r\nHit any key to return to system\r\n");
+    EXPECT_EQ(process.output, untrappedFailureReport(FailureNumber::DiskFull, 16, 61) +
+                                  untrappedFailureReport(FailureNumber::PermissionDenied, 16, 70) +
+                                  "\r\nHit any key to return to system\r\n");
     EXPECT_EQ(process.keyPrompts, 1);
     EXPECT_TRUE(channels.openNumbers().empty());
     EXPECT_EQ(files.openDescriptors(), 0);

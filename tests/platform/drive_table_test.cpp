@@ -15,13 +15,14 @@ namespace {
 
 // A host that has only an environment and a working directory.
 class EnvironmentOnly final : public HostFiles {
-public:
+  public:
     std::map<std::string, std::string> variables;
     std::string workingDirectory_ = "/";
 
     std::optional<std::string> environment(const std::string& name) override {
         auto found = variables.find(name);
-        if (found == variables.end()) return std::nullopt;
+        if (found == variables.end())
+            return std::nullopt;
         return found->second;
     }
     std::optional<std::string> workingDirectory() override { return workingDirectory_; }
@@ -40,7 +41,8 @@ public:
 
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
     EnvironmentOnly host;
-    host.variables = {{"GRELDOCK_DRIVE_D", "/srv/bbs/"}, {"GRELDOCK_DRIVE_E", "relative/dir"},
+    host.variables = {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
+                      {"GRELDOCK_DRIVE_E", "relative/dir"},
                       {"GRELDOCK_DRIVE_F", ""}};
     host.workingDirectory_ = "/srv/bbs/node1";
     DriveTable table = DriveTable::fromHost(host);

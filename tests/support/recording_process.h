@@ -9,7 +9,7 @@ namespace greldock::testing {
 // A process without a real terminal: records what the run writes to standard
 // output and whether it asked for a key.
 class RecordingProcess final : public HostProcess {
-public:
+  public:
     bool inputIsTerminal = false;
     bool outputIsTerminal = false;
     TerminalSize size;

@@ -1,7 +1,7 @@
 #include "support/temp_tree.h"
 
-#include <sys/wait.h>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 TempTree::TempTree() {
     std::string pattern = (fs::temp_directory_path() / "greldock-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
 }
 
@@ -34,7 +35,9 @@ TempTree::~TempTree() {
     fs::remove_all(root_, ignored);
 }
 
-std::string TempTree::path(const std::string& relative) const { return root_ + "/" + relative; }
+std::string TempTree::path(const std::string& relative) const {
+    return root_ + "/" + relative;
+}
 
 void TempTree::makeDirectory(const std::string& relative) const {
     fs::create_directories(path(relative));
@@ -49,7 +52,8 @@ void TempTree::writeFile(const std::string& relative, const std::string& bytes) 
 
 std::string TempTree::readFile(const std::string& relative) const {
     std::ifstream in(path(relative), std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + relative);
+    if (!in)
+        throw std::runtime_error("cannot read " + relative);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
@@ -69,7 +73,8 @@ std::vector<std::string> TempTree::listAll() const {
 
 ProgramRun runProgram(const std::string& driveC, const std::vector<std::string>& extraEnvironment) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(pipeEnds) != 0)
+        throw std::runtime_error("pipe failed");
     pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
@@ -77,7 +82,8 @@ ProgramRun runProgram(const std::string& driveC, const std::vector<std::string>&
         close(pipeEnds[1]);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
-        if (chdir(driveC.c_str()) != 0) _exit(120);
+        if (chdir(driveC.c_str()) != 0)
+            _exit(120);
         std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
         environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
         std::vector<char*> pointers;

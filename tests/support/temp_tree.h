@@ -7,7 +7,7 @@ namespace greldock::testing {
 
 // A scratch directory tree, removed again when the test ends.
 class TempTree {
-public:
+  public:
     TempTree();
     ~TempTree();
     TempTree(const TempTree&) = delete;
@@ -24,7 +24,7 @@ public:
     // Every file and directory below the root, as relative paths in byte order.
     std::vector<std::string> listAll() const;
 
-private:
+  private:
     std::string root_;
 };
 
@@ -36,6 +36,7 @@ struct ProgramRun {
 
 // Runs the built greldock with drive C: mapped to a directory, the working
 // directory there too, standard output captured and no terminal anywhere.
-ProgramRun runProgram(const std::string& driveC, const std::vector<std::string>& extraEnvironment = {});
+ProgramRun runProgram(const std::string& driveC,
+                      const std::vector<std::string>& extraEnvironment = {});
 
 }  // namespace greldock::testing

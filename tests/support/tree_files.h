@@ -10,11 +10,12 @@ namespace greldock::testing {
 // The real host files, seen by a run whose drive C: and working directory are
 // one scratch directory, whatever the test process's own environment holds.
 class TreeFiles final : public HostFiles {
-public:
+  public:
     TreeFiles(HostFiles& real, std::string driveC) : real_(real), driveC_(std::move(driveC)) {}
 
     std::optional<std::string> environment(const std::string& name) override {
-        if (name == "GRELDOCK_DRIVE_C") return driveC_;
+        if (name == "GRELDOCK_DRIVE_C")
+            return driveC_;
         return std::nullopt;
     }
     std::optional<std::string> workingDirectory() override { return driveC_; }
@@ -40,7 +41,7 @@ public:
     HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
     HostResult close(int descriptor) override { return real_.close(descriptor); }
 
-private:
+  private:
     HostFiles& real_;
     std::string driveC_;
 };

@@ -16,7 +16,7 @@ namespace {
 using testing::TempTree;
 
 class Channels : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
     PosixFiles real;
     FaultyFiles files{real};
@@ -88,7 +88,9 @@ TEST_F(Channels, LinesAreWrittenUnbrokenWithCrLf) {
 }
 
 TEST_F(Channels, AByte26EndsTheFileForEveryLaterRead) {
-    tree.writeFile("IN.TXT", std::string("ab\x1a" "cd", 5));
+    tree.writeFile("IN.TXT", std::string("ab\x1a"
+                                         "cd",
+                                         5));
     channels.openChannel("in.txt", 1, OpenMode::Input);
     EXPECT_EQ(readAll(1), "ab");
     EXPECT_FALSE(channels.readByte(1));
@@ -195,8 +197,7 @@ TEST_F(Channels, WritesAndLineEndsCheckTheChannel) {
     for (int number : {0, 2, 256, -1}) {
         EXPECT_EQ(failureOf([&] { channels.writeText(number, "x"); }),
                   FailureNumber::BadFileNameOrNumber);
-        EXPECT_EQ(failureOf([&] { channels.endLine(number); }),
-                  FailureNumber::BadFileNameOrNumber);
+        EXPECT_EQ(failureOf([&] { channels.endLine(number); }), FailureNumber::BadFileNameOrNumber);
     }
     EXPECT_EQ(failureOf([&] { channels.writeText(1, "x"); }), FailureNumber::BadFileMode);
     EXPECT_EQ(failureOf([&] { channels.endLine(1); }), FailureNumber::BadFileMode);
@@ -225,12 +226,12 @@ TEST_F(Channels, WriteErrorsMapToTheirFailures) {
         FailureNumber failure;
         bool channelStaysOpen;
     };
-    for (const Case& c : {Case{ENOSPC, FailureNumber::DiskFull, false},
-                          Case{EDQUOT, FailureNumber::DiskFull, false},
-                          Case{EFBIG, FailureNumber::DiskFull, false},
-                          Case{EACCES, FailureNumber::PathFileAccessError, true},
-                          Case{EROFS, FailureNumber::PermissionDenied, true},
-                          Case{EIO, FailureNumber::DeviceIoError, true}}) {
+    for (const Case& c :
+         {Case{ENOSPC, FailureNumber::DiskFull, false},
+          Case{EDQUOT, FailureNumber::DiskFull, false}, Case{EFBIG, FailureNumber::DiskFull, false},
+          Case{EACCES, FailureNumber::PathFileAccessError, true},
+          Case{EROFS, FailureNumber::PermissionDenied, true},
+          Case{EIO, FailureNumber::DeviceIoError, true}}) {
         files.clearFaults();
         files.resetCounts();
         channels.openChannel("out.txt", 1, OpenMode::Output);
@@ -279,7 +280,8 @@ TEST_F(Channels, CloseAllReportsEachFailureInOpeningOrderAndClosesEverything) {
     files.shortenWrite(1, 0);
     files.failCall(HostCall::Write, 3, EROFS);
     std::vector<FailureNumber> reported;
-    channels.closeAllChannels([&](const Failure& failure) { reported.push_back(failure.number()); });
+    channels.closeAllChannels(
+        [&](const Failure& failure) { reported.push_back(failure.number()); });
     EXPECT_EQ(reported, (std::vector<FailureNumber>{FailureNumber::DiskFull,
                                                     FailureNumber::PermissionDenied}));
     EXPECT_TRUE(channels.openNumbers().empty());

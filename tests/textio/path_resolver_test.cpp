@@ -21,7 +21,9 @@ struct Case {
     std::optional<FailureNumber> failure;
 };
 
-std::string resolved(const std::string& text) { return resolvePath(text, drives()); }
+std::string resolved(const std::string& text) {
+    return resolvePath(text, drives());
+}
 
 class ResolvePath : public ::testing::TestWithParam<Case> {};
 
@@ -55,42 +57,26 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"e:\\x", "", FailureNumber::DeviceUnavailable},
         Case{"1:\\x", "", FailureNumber::DeviceUnavailable},
         // "." and "..".
-        Case{"C:\\BBS\\.\\X", "C:\\BBS\\X", {}},
-        Case{"..\\x", "C:\\BBS\\X", {}},
-        Case{"C:\\A\\B\\..\\..\\X", "C:\\X", {}},
-        Case{"C:\\..\\X", "", bad},
+        Case{"C:\\BBS\\.\\X", "C:\\BBS\\X", {}}, Case{"..\\x", "C:\\BBS\\X", {}},
+        Case{"C:\\A\\B\\..\\..\\X", "C:\\X", {}}, Case{"C:\\..\\X", "", bad},
         Case{"..\\..\\..\\x", "", bad},
         // 8-plus-3 shaping.
         Case{"C:\\ABCDEFGHIJ", "C:\\ABCDEFGH.IJ", {}},
         Case{"C:\\ABCDEFGHIJKLM", "C:\\ABCDEFGH.IJK", {}},
         Case{"C:\\LONGDIRECTORY\\X", "C:\\LONGDIRE.CTO\\X", {}},
-        Case{"C:\\NAME.TEXT", "C:\\NAME.TEX", {}},
-        Case{"C:\\ABCDEFGHIJ.TXT", "", bad},
-        Case{"C:\\A.B.C", "", bad},
-        Case{"C:\\WELCOME.", "C:\\WELCOME", {}},
+        Case{"C:\\NAME.TEXT", "C:\\NAME.TEX", {}}, Case{"C:\\ABCDEFGHIJ.TXT", "", bad},
+        Case{"C:\\A.B.C", "", bad}, Case{"C:\\WELCOME.", "C:\\WELCOME", {}},
         // Bytes 128 to 255 pass unchanged, only ASCII letters change case.
         Case{"C:\\\xe9t\xc9.txt", "C:\\\xe9T\xc9.TXT", {}},
         // Forms no DOS name can have.
-        Case{"C:\\...", "", bad},
-        Case{"C:\\.profile", "", bad},
-        Case{"C:\\..x", "", bad},
-        Case{"C:\\BBS\\\\X", "", bad},
-        Case{"C:\\BBS\\", "", bad},
-        Case{"C:\\*.TXT", "", bad},
+        Case{"C:\\...", "", bad}, Case{"C:\\.profile", "", bad}, Case{"C:\\..x", "", bad},
+        Case{"C:\\BBS\\\\X", "", bad}, Case{"C:\\BBS\\", "", bad}, Case{"C:\\*.TXT", "", bad},
         Case{"C:\\A?C", "", bad},
         Case{"C:\\A*\\X", "C:\\A*\\X", {}},  // wildcards only count in the last name
-        Case{"C:\\A\x1f", "", bad},
-        Case{"C:\\A\"", "", bad},
-        Case{"C:\\A+", "", bad},
-        Case{"C:\\A,B", "", bad},
-        Case{"C:\\A:B", "", bad},
-        Case{"C:\\A;B", "", bad},
-        Case{"C:\\A<B", "", bad},
-        Case{"C:\\A=B", "", bad},
-        Case{"C:\\A>B", "", bad},
-        Case{"C:\\A[B", "", bad},
-        Case{"C:\\A]B", "", bad},
-        Case{"C:\\A|B", "", bad}));
+        Case{"C:\\A\x1f", "", bad}, Case{"C:\\A\"", "", bad}, Case{"C:\\A+", "", bad},
+        Case{"C:\\A,B", "", bad}, Case{"C:\\A:B", "", bad}, Case{"C:\\A;B", "", bad},
+        Case{"C:\\A<B", "", bad}, Case{"C:\\A=B", "", bad}, Case{"C:\\A>B", "", bad},
+        Case{"C:\\A[B", "", bad}, Case{"C:\\A]B", "", bad}, Case{"C:\\A|B", "", bad}));
 
 TEST(ResolvePathLength, AllowsOneHundredTwentyNineCharactersAndNoMore) {
     std::string directories = "C:";
