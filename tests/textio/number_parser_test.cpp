@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -176,6 +179,52 @@ TEST(NumberParser, Float32Conversion) {
         {"1E309", failsWith(overflow)},
     };
     for (const Case& item : cases) check(item, convertToFloat32(item.raw));
+}
+
+
+// Plain decimals of up to 17 digits need no digit cut, so the C library's own
+// correctly rounded conversion is the reference. Any bytes at all must give a
+// value or one of the two conversion failures, never anything else.
+TEST(NumberParser, AgreesWithTheLibraryAndSurvivesAnyBytes) {
+    std::mt19937 random(20240601);
+    auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    const std::string alphabet = std::string("0123456789+-.eEdDhHoO&%@!# \t\n\rxF") + '\0';
+    for (int round = 0; round < 20000; ++round) {
+        std::string decimal = pick(2) ? "-" : "";
+        std::size_t digits = 1 + pick(17);
+        std::size_t point = pick(digits + 1);
+        for (std::size_t at = 0; at < digits; ++at) {
+            if (at == point) decimal += '.';
+            decimal += static_cast<char>('0' + pick(10));
+        }
+        decimal += "E" + std::to_string(static_cast<int>(pick(90)) - 45);
+        SCOPED_TRACE(decimal);
+        double reference = std::strtod(decimal.c_str(), nullptr);
+        NumberConversion<float> single = convertToFloat32(decimal);
+        if (std::fabs(reference) >= 0x1.ffffffp127) {
+            EXPECT_EQ(numberOf(single.failure), numberOf(overflow));
+        } else if (std::fabs(reference) <= FLT_MAX) {
+            ASSERT_TRUE(single.ok());
+            EXPECT_EQ(single.value, static_cast<float>(reference));
+        }
+        NumberConversion<std::int16_t> whole = convertToInt16(decimal);
+        if (std::fabs(reference) < 32767) {
+            ASSERT_TRUE(whole.ok());
+            EXPECT_EQ(whole.value, static_cast<std::int16_t>(std::nearbyint(reference)));
+        }
+
+        std::string bytes;
+        for (std::size_t length = pick(40); length > 0; --length) {
+            bytes += alphabet[pick(alphabet.size())];
+        }
+        for (auto failure : {convertToInt16(bytes).failure, convertToFloat32(bytes).failure}) {
+            if (failure) {
+                EXPECT_TRUE(*failure == overflow || *failure == typeMismatch);
+            }
+        }
+        NumberConversion<float> any = convertToFloat32(bytes);
+        EXPECT_TRUE(!any.ok() || std::isfinite(any.value));
+    }
 }
 
 }  // namespace
