@@ -8,7 +8,7 @@ namespace {
 
 // Bytes 0 to 31: the PC's pictures for the control codes.
 constexpr std::array<char32_t, 32> lowGlyphs = {
-    U' ',     U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
     U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
     U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
@@ -38,9 +38,12 @@ constexpr unsigned char deleteByte = 127;
 constexpr char32_t house = U'\u2302';
 
 char32_t codePoint(unsigned char byte) {
-    if (byte < lowGlyphs.size()) return lowGlyphs[byte];
-    if (byte == deleteByte) return house;
-    if (byte > deleteByte) return highGlyphs[byte - 128u];
+    if (byte < lowGlyphs.size())
+        return lowGlyphs[byte];
+    if (byte == deleteByte)
+        return house;
+    if (byte > deleteByte)
+        return highGlyphs[byte - 128u];
     return byte;
 }
 
@@ -61,6 +64,8 @@ std::string utf8(char32_t point) {
 
 }  // namespace
 
-std::string glyphUtf8(unsigned char byte) { return utf8(codePoint(byte)); }
+std::string glyphUtf8(unsigned char byte) {
+    return utf8(codePoint(byte));
+}
 
 }  // namespace greldock

@@ -11,7 +11,7 @@ namespace greldock {
 // The program's only output to the person at the machine: text in colour at a
 // cursor, or plain bytes on standard output when that is redirected.
 class Console {
-public:
+  public:
     virtual ~Console() = default;
 
     // Raises 5 "Illegal function call" for a foreground outside 0..31 or a

@@ -12,7 +12,8 @@ constexpr std::uint8_t blinkBit = 128;
 
 std::uint8_t colorAttribute(std::uint8_t foreground, std::uint8_t background) {
     unsigned attribute = (foreground & 15u) + 16u * (background & 7u);
-    if (foreground >= 16) attribute += blinkBit;
+    if (foreground >= 16)
+        attribute += blinkBit;
     return static_cast<std::uint8_t>(attribute);
 }
 

@@ -7,7 +7,7 @@ namespace greldock {
 // The colour in force: what the next text is written in. Starts as light grey
 // on black, attribute 7, the colour of a freshly booted PC screen.
 class ConsoleColor {
-public:
+  public:
     std::uint8_t foreground() const { return foreground_; }
     std::uint8_t background() const { return background_; }
     std::uint8_t attribute() const { return attribute_; }
@@ -16,7 +16,7 @@ public:
     // background outside 0..15; the colour in force then stays as it was.
     void set(std::int16_t foreground, std::int16_t background);
 
-private:
+  private:
     std::uint8_t foreground_ = 7;
     std::uint8_t background_ = 0;
     std::uint8_t attribute_ = 7;

@@ -64,7 +64,8 @@ void ConsoleState::finish() {
 }
 
 void ConsoleState::beginOutput() {
-    if (!startScrollPending_) return;
+    if (!startScrollPending_)
+        return;
     startScrollPending_ = false;
     surface_.scrollWindow(color_.attribute(), {row_, column_});
 }
@@ -73,7 +74,8 @@ void ConsoleState::beginOutput() {
 // new row; a text longer than a whole row starts at column 1 and wraps.
 void ConsoleState::fitText(std::string_view text) {
     int room = width_ - column_ + 1;
-    if (static_cast<int>(text.size()) > room && column_ != 1) lineEnd();
+    if (static_cast<int>(text.size()) > room && column_ != 1)
+        lineEnd();
 }
 
 void ConsoleState::putByte(unsigned char byte) {
@@ -113,7 +115,8 @@ void ConsoleState::putByte(unsigned char byte) {
 }
 
 void ConsoleState::putGlyph(unsigned char glyph) {
-    if (lineFull()) lineEnd();
+    if (lineFull())
+        lineEnd();
     surface_.putGlyph({row_, column_}, glyph, color_.attribute());
     ++column_;
 }
@@ -129,7 +132,8 @@ void ConsoleState::putTab() {
 void ConsoleState::lineEnd() {
     column_ = 1;
     bool scrolls = row_ >= windowBottom_;
-    if (!scrolls) ++row_;
+    if (!scrolls)
+        ++row_;
     surface_.lineEnd(row_, scrolls, color_.attribute());
 }
 
@@ -170,11 +174,13 @@ void ConsoleState::cursorLeft() {
 }
 
 void ConsoleState::cursorUp() {
-    if (row_ > windowTop_) moveTo(row_ - 1, column_);
+    if (row_ > windowTop_)
+        moveTo(row_ - 1, column_);
 }
 
 void ConsoleState::cursorDown() {
-    if (row_ < windowBottom_) moveTo(row_ + 1, column_);
+    if (row_ < windowBottom_)
+        moveTo(row_ + 1, column_);
 }
 
 }  // namespace greldock

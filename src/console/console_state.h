@@ -13,7 +13,7 @@ namespace greldock {
 // wrap at the right edge, the line end and the control bytes. Every effect goes
 // to a surface, the PC screen model or a terminal.
 class ConsoleState final : public Console {
-public:
+  public:
     ConsoleState(ScreenSurface& surface, const ScreenLayout& layout);
 
     void setColor(std::int16_t foreground, std::int16_t background) override;
@@ -32,7 +32,7 @@ public:
     int windowTop() const { return windowTop_; }
     int windowBottom() const { return windowBottom_; }
 
-private:
+  private:
     void beginOutput();
     void fitText(std::string_view text);
     void putByte(unsigned char byte);

@@ -11,7 +11,7 @@ namespace {
 
 // The console's logic on a terminal; owns the surface it draws on.
 class TerminalConsole final : public Console {
-public:
+  public:
     explicit TerminalConsole(HostProcess& process)
         : surface_(process, process.terminalSize()), state_(surface_, surface_.layout()) {}
 
@@ -22,7 +22,7 @@ public:
     void putLine(std::string_view text) override { state_.putLine(text); }
     void finish() override { state_.finish(); }
 
-private:
+  private:
     TerminalSurface surface_;
     ConsoleState state_;
 };
@@ -32,7 +32,8 @@ private:
 std::unique_ptr<Console> openConsole(HostProcess& process) {
     // Decided once: the whole run goes the same way.
     bool redirected = !process.standardOutputIsTerminal();
-    if (redirected) return std::make_unique<PlainConsole>(process);
+    if (redirected)
+        return std::make_unique<PlainConsole>(process);
     return std::make_unique<TerminalConsole>(process);
 }
 

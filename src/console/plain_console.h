@@ -11,8 +11,9 @@ namespace greldock {
 // would run past the last column of a line already begun starts on a new line;
 // nothing else wraps. A write that fails is dropped and the run goes on.
 class PlainConsole final : public Console {
-public:
-    explicit PlainConsole(HostProcess& process, int width = 80) : process_(process), width_(width) {}
+  public:
+    explicit PlainConsole(HostProcess& process, int width = 80)
+        : process_(process), width_(width) {}
 
     void setColor(std::int16_t foreground, std::int16_t background) override;
     void putText(std::string_view text) override;
@@ -23,7 +24,7 @@ public:
     // The column the next byte would stand in, counted from 1.
     int outColumn() const { return outColumn_; }
 
-private:
+  private:
     void fitText(std::string_view text, std::string& bytes);
     void putByte(unsigned char byte, std::string& bytes);
 

@@ -14,7 +14,9 @@ ScreenModel::ScreenModel(int width, int height, ScreenPosition cursor)
     placeCursor(cursor);
 }
 
-ScreenLayout ScreenModel::layout() const { return {width_, height_, windowBottom(), cursor_}; }
+ScreenLayout ScreenModel::layout() const {
+    return {width_, height_, windowBottom(), cursor_};
+}
 
 const ScreenCell& ScreenModel::cell(int row, int column) const {
     if (row < 1 || row > height_ || column < 1 || column > width_) {
@@ -27,7 +29,9 @@ ScreenCell& ScreenModel::at(int row, int column) {
     return const_cast<ScreenCell&>(std::as_const(*this).cell(row, column));
 }
 
-void ScreenModel::setCell(int row, int column, ScreenCell value) { at(row, column) = value; }
+void ScreenModel::setCell(int row, int column, ScreenCell value) {
+    at(row, column) = value;
+}
 
 std::string ScreenModel::rowText(int row) const {
     std::string text;
@@ -43,7 +47,8 @@ void ScreenModel::putGlyph(ScreenPosition position, unsigned char glyph, std::ui
 }
 
 void ScreenModel::lineEnd(int newRow, bool scrolls, std::uint8_t attribute) {
-    if (scrolls) scrollWindow(attribute, {newRow, 1});
+    if (scrolls)
+        scrollWindow(attribute, {newRow, 1});
     placeCursor({newRow, 1});
 }
 
@@ -60,9 +65,13 @@ void ScreenModel::clearWindow(std::uint8_t attribute) {
     homeCursor();
 }
 
-void ScreenModel::homeCursor() { placeCursor({1, 1}); }
+void ScreenModel::homeCursor() {
+    placeCursor({1, 1});
+}
 
-void ScreenModel::moveCursor(ScreenPosition, ScreenPosition to) { placeCursor(to); }
+void ScreenModel::moveCursor(ScreenPosition, ScreenPosition to) {
+    placeCursor(to);
+}
 
 void ScreenModel::blankRow(int row, std::uint8_t attribute) {
     for (int column = 1; column <= width_; ++column) at(row, column) = {' ', attribute};

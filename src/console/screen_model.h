@@ -18,7 +18,7 @@ struct ScreenCell {
 // the speaker. The text window is every row but the last, which is never
 // written or scrolled. It shows what the console's logic did, cell by cell.
 class ScreenModel final : public ScreenSurface {
-public:
+  public:
     // A blank screen in light grey on black, the cursor where the program finds it.
     explicit ScreenModel(int width = 80, int height = 25, ScreenPosition cursor = {});
 
@@ -42,7 +42,7 @@ public:
     void moveCursor(ScreenPosition from, ScreenPosition to) override;
     void sound() override { ++bells_; }
 
-private:
+  private:
     ScreenCell& at(int row, int column);
     int windowBottom() const { return height_ - 1; }
     void blankRow(int row, std::uint8_t attribute);

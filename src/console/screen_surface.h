@@ -24,7 +24,7 @@ struct ScreenLayout {
 // What the console's logic asks of a screen. The logic decides every position;
 // a surface only carries it out, on a model of the PC screen or on a terminal.
 class ScreenSurface {
-public:
+  public:
     virtual ~ScreenSurface() = default;
 
     // The glyph of a byte in the cell at a position, in an attribute; the cursor

@@ -16,9 +16,13 @@ constexpr int blinkOn = 5;
 constexpr int blinkOff = 25;
 constexpr std::uint8_t blinkBit = 128;
 
-std::string csi(std::string_view body) { return "\x1b[" + std::string(body); }
+std::string csi(std::string_view body) {
+    return "\x1b[" + std::string(body);
+}
 
-std::string csiCount(int count, char final) { return csi(std::to_string(count) + final); }
+std::string csiCount(int count, char final) {
+    return csi(std::to_string(count) + final);
+}
 
 }  // namespace
 
@@ -60,11 +64,15 @@ void TerminalSurface::clearWindow(std::uint8_t attribute) {
     pending_ += csi("2J") + csi("H");
 }
 
-void TerminalSurface::homeCursor() { pending_ += csi("H"); }
+void TerminalSurface::homeCursor() {
+    pending_ += csi("H");
+}
 
 void TerminalSurface::moveCursor(ScreenPosition from, ScreenPosition to) {
-    if (to.row < from.row) pending_ += csiCount(from.row - to.row, 'A');
-    if (to.row > from.row) pending_ += csiCount(to.row - from.row, 'B');
+    if (to.row < from.row)
+        pending_ += csiCount(from.row - to.row, 'A');
+    if (to.row > from.row)
+        pending_ += csiCount(to.row - from.row, 'B');
     // Leaving a full line always names the column: the terminal may be holding
     // a wrap for the next glyph.
     bool fromFullLine = from.column > size_.width;
@@ -73,23 +81,28 @@ void TerminalSurface::moveCursor(ScreenPosition from, ScreenPosition to) {
     }
 }
 
-void TerminalSurface::sound() { pending_ += '\a'; }
+void TerminalSurface::sound() {
+    pending_ += '\a';
+}
 
 void TerminalSurface::flush() {
-    if (pending_.empty()) return;
+    if (pending_.empty())
+        return;
     process_.writeOutput(pending_);
     pending_.clear();
 }
 
 void TerminalSurface::finish() {
-    if (finished_) return;
+    if (finished_)
+        return;
     finished_ = true;
     pending_ += csi("0m");
     flush();
 }
 
 void TerminalSurface::showAttribute(std::uint8_t attribute) {
-    if (shownAttribute_ == attribute) return;
+    if (shownAttribute_ == attribute)
+        return;
     shownAttribute_ = attribute;
     pending_ += sgrForAttribute(attribute);
 }

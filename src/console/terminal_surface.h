@@ -17,7 +17,7 @@ namespace greldock {
 // operation puts is written out at its end, so that anything the process writes
 // to standard output afterwards comes after it.
 class TerminalSurface final : public ScreenSurface {
-public:
+  public:
     explicit TerminalSurface(HostProcess& process, TerminalSize size);
 
     // The cursor's row cannot be read from a terminal without reading from it,
@@ -38,7 +38,7 @@ public:
     // Sends SGR 0 once, so the shell's prompt after the run is in its own colours.
     void finish() override;
 
-private:
+  private:
     void showAttribute(std::uint8_t attribute);
     void moveToColumn(int column);
 

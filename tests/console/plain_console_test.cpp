@@ -18,7 +18,7 @@ const std::string banner =
     "      Free software; copy it to every sysop\r\n";
 
 class PlainConsoleTest : public ::testing::Test {
-protected:
+  protected:
     RecordingProcess process;
     PlainConsole console{process};
 };
@@ -44,8 +44,7 @@ TEST(PlainConsole, EachExitWritesTwoEmptyLinesAndItsMessageLines) {
          "directory as GRELDOCK.EXE!\r\n"},
         {"empty template name", [](Console& c) { showTrapExit(c, Trap::TemplateTrap, ""); },
          "No  file found.\r\nMake sure the  file is in the same\r\ndirectory as GRELDOCK.EXE!\r\n"},
-        {"no user", [](Console& c) { showNoUserExit(c); },
-         "No users to process on this call.\r\n"},
+        {"no user", [](Console& c) { showNoUserExit(c); }, "No users to process on this call.\r\n"},
     };
     for (const Case& c : cases) {
         RecordingProcess process;
@@ -62,8 +61,8 @@ TEST(PlainConsole, ATextThatWouldRunPastColumnEightyOfABegunLineStartsANewLine) 
         std::size_t length;
         bool newLine;
     };
-    for (Case c : {Case{18, 62, false}, Case{18, 63, true}, Case{18, 70, true},
-                   Case{0, 85, false}, Case{80, 1, true}, Case{79, 1, false}, Case{5, 0, false}}) {
+    for (Case c : {Case{18, 62, false}, Case{18, 63, true}, Case{18, 70, true}, Case{0, 85, false},
+                   Case{80, 1, true}, Case{79, 1, false}, Case{5, 0, false}}) {
         RecordingProcess process;
         PlainConsole console(process);
         console.putText(std::string(c.begun, 'b'));

@@ -1,8 +1,7 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -21,7 +20,8 @@ int runWithOutput(const std::string& driveC, int output) {
         dup2(output, STDOUT_FILENO);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
-        if (chdir(driveC.c_str()) != 0) _exit(120);
+        if (chdir(driveC.c_str()) != 0)
+            _exit(120);
         std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
         char* environment[] = {drive.data(), nullptr};
         char* arguments[] = {const_cast<char*>(GRELDOCK_BINARY), nullptr};
@@ -36,7 +36,8 @@ int runWithOutput(const std::string& driveC, int output) {
 TEST(RedirectedRun, AFullDeviceOnStandardOutputIsIgnoredAndTheRunEndsNormally) {
     TempTree drive;
     int full = open("/dev/full", O_WRONLY);
-    if (full < 0) GTEST_SKIP() << "no /dev/full on this machine";
+    if (full < 0)
+        GTEST_SKIP() << "no /dev/full on this machine";
     EXPECT_EQ(runWithOutput(drive.root(), full), 0);
     close(full);
 }

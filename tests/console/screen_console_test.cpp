@@ -22,9 +22,13 @@ ScreenModel markedScreen(ScreenPosition cursor) {
     return screen;
 }
 
-std::string filled(char glyph, std::size_t count) { return std::string(count, glyph); }
+std::string filled(char glyph, std::size_t count) {
+    return std::string(count, glyph);
+}
 
-std::string padded(const std::string& text) { return text + filled(' ', 80 - text.size()); }
+std::string padded(const std::string& text) {
+    return text + filled(' ', 80 - text.size());
+}
 
 // Every cell from `first` to `last` of a row carries the attribute.
 void expectAttribute(const ScreenModel& screen, int row, int first, int last, int attribute) {
@@ -35,7 +39,7 @@ void expectAttribute(const ScreenModel& screen, int row, int first, int last, in
 }
 
 class ScreenConsoleTest : public ::testing::Test {
-protected:
+  protected:
     ScreenModel screen;
     ConsoleState console{screen, screen.layout()};
 };
@@ -175,9 +179,9 @@ TEST(ConsoleColors, AttributeIsForegroundPlusSixteenTimesBackgroundPlusBlink) {
     struct Case {
         int foreground, background, attribute;
     };
-    for (Case c : {Case{11, 0, 11}, Case{5, 0, 5}, Case{14, 0, 14}, Case{12, 0, 12},
-                   Case{15, 7, 127}, Case{16, 0, 128}, Case{27, 1, 155}, Case{12, 9, 28},
-                   Case{31, 15, 255}, Case{0, 8, 0}}) {
+    for (Case c :
+         {Case{11, 0, 11}, Case{5, 0, 5}, Case{14, 0, 14}, Case{12, 0, 12}, Case{15, 7, 127},
+          Case{16, 0, 128}, Case{27, 1, 155}, Case{12, 9, 28}, Case{31, 15, 255}, Case{0, 8, 0}}) {
         ScreenModel screen;
         ConsoleState console(screen, screen.layout());
         console.setColor(static_cast<std::int16_t>(c.foreground),
@@ -214,8 +218,8 @@ TEST_F(ScreenConsoleTest, AColourOutOfRangeFailsWithFiveAndKeepsTheColourInForce
 
 TEST(ScreenConsole, ATabMovesTheNextGlyphToTheNextTabStop) {
     struct Case {
-        int before;      // glyphs put before the tab
-        int row;         // where the glyph after it lands
+        int before;  // glyphs put before the tab
+        int row;     // where the glyph after it lands
         int column;
     };
     for (Case c : {Case{0, 1, 9}, Case{1, 1, 9}, Case{7, 1, 9}, Case{8, 1, 17}, Case{71, 1, 73},

@@ -16,7 +16,7 @@ using testing::RecordingProcess;
 
 // The console as the program opens it on a terminal of the given size.
 class TerminalConsoleTest : public ::testing::Test {
-protected:
+  protected:
     RecordingProcess process;
     std::unique_ptr<Console> console;
 

@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
@@ -25,7 +24,8 @@ struct CommandRun {
 // Runs a program found on PATH with its standard output captured.
 CommandRun runCommand(const std::vector<std::string>& arguments) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
+    if (pipe(pipeEnds) != 0)
+        return {};
     pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
@@ -53,9 +53,13 @@ CommandRun runCommand(const std::vector<std::string>& arguments) {
     return run;
 }
 
-bool tmuxInstalled() { return runCommand({"tmux", "-V"}).status == 0; }
+bool tmuxInstalled() {
+    return runCommand({"tmux", "-V"}).status == 0;
+}
 
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 // One cell of the pane as tmux reports it: the glyph and the SGR colours in
 // force for it (39 and 49 are the terminal's own colours).
@@ -70,7 +74,8 @@ void applySgr(const std::string& parameters, PaneCell& pen) {
     std::size_t start = 0;
     while (start <= parameters.size()) {
         std::size_t end = parameters.find(';', start);
-        if (end == std::string::npos) end = parameters.size();
+        if (end == std::string::npos)
+            end = parameters.size();
         std::string code = parameters.substr(start, end - start);
         codes.push_back(code.empty() ? 0 : std::stoi(code));
         start = end + 1;
@@ -100,8 +105,10 @@ std::vector<std::vector<PaneCell>> parsePane(const std::string& capture) {
             rows.emplace_back();
         } else if (byte == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
             std::size_t end = capture.find_first_of("ABCDEFGHJKSTfmsu", i + 2);
-            if (end == std::string::npos) break;
-            if (capture[end] == 'm') applySgr(capture.substr(i + 2, end - i - 2), pen);
+            if (end == std::string::npos)
+                break;
+            if (capture[end] == 'm')
+                applySgr(capture.substr(i + 2, end - i - 2), pen);
             i = end;
         } else {
             PaneCell cell = pen;
@@ -123,7 +130,8 @@ void expectForeground(const std::vector<PaneCell>& row, std::size_t first, std::
                       int foreground, const char* what) {
     ASSERT_GE(row.size(), last) << what;
     for (std::size_t column = first; column <= last; ++column) {
-        if (row[column - 1].glyph == ' ') continue;
+        if (row[column - 1].glyph == ' ')
+            continue;
         EXPECT_EQ(row[column - 1].foreground, foreground) << what << ", column " << column;
         EXPECT_EQ(row[column - 1].background, 40) << what << ", column " << column;
     }
@@ -131,7 +139,7 @@ void expectForeground(const std::vector<PaneCell>& row, std::size_t first, std::
 
 // A tmux server of the test's own, on its own socket, gone when the test ends.
 class TmuxServer {
-public:
+  public:
     explicit TmuxServer(const std::string& socket) : socket_(socket) {}
     ~TmuxServer() { runCommand({"tmux", "-S", socket_, "kill-server"}); }
     TmuxServer(const TmuxServer&) = delete;
@@ -146,7 +154,7 @@ public:
         return runCommand({"tmux", "-S", socket_, "capture-pane", "-e", "-p"}).output;
     }
 
-private:
+  private:
     std::string socket_;
 };
 
@@ -158,14 +166,15 @@ TEST(TerminalPane, MissingConfigurationShowsTheBannerAndExitInColourAndLeavesThe
     TempTree sockets;
     TmuxServer tmux(sockets.path("tmux.socket"));
     const std::string prompt = "PROMPT$";
-    ASSERT_TRUE(tmux.start("cd " + quoted(drive.root()) + " && GRELDOCK_DRIVE_C=" +
-                           quoted(drive.root()) + " " + quoted(GRELDOCK_BINARY) +
-                           "; printf 'status %s " + prompt + " ' $?; sleep 60"));
+    ASSERT_TRUE(tmux.start(
+        "cd " + quoted(drive.root()) + " && GRELDOCK_DRIVE_C=" + quoted(drive.root()) + " " +
+        quoted(GRELDOCK_BINARY) + "; printf 'status %s " + prompt + " ' $?; sleep 60"));
 
     std::string capture;
     for (int attempt = 0; attempt < 200; ++attempt) {
         capture = tmux.capture();
-        if (capture.find(prompt) != std::string::npos) break;
+        if (capture.find(prompt) != std::string::npos)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_NE(capture.find(prompt), std::string::npos) << capture;
