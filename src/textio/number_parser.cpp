@@ -274,9 +274,10 @@ NumberConversion<float> convertToFloat32(std::string_view rawField) {
     if (!number.ok()) return {0, number.failure};
     double magnitude = std::fabs(number.value);
     // Beyond the single range a float read fails with Overflow rather than
-    // giving an infinity, which no later stage could write sensibly.
+    // giving an infinity: a drop file value that large is corrupt.
     if (magnitude >= singleRangeLimit) return {0, FailureNumber::Overflow};
-    if (magnitude > FLT_MAX) return {std::copysign(FLT_MAX, static_cast<float>(number.value)), std::nullopt};
+    // Just above the largest float, but nearer to it than to the infinity.
+    if (magnitude > FLT_MAX) return {number.value < 0 ? -FLT_MAX : FLT_MAX, std::nullopt};
     return {static_cast<float>(number.value), std::nullopt};
 }
 
