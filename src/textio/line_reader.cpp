@@ -16,22 +16,29 @@ constexpr std::int16_t basicFalse = 0;
 
 std::int16_t LineReader::endOfFile(int channel) {
     const FileChannel* open = channels_.find(channel);
-    if (open == nullptr) raiseFailure(FailureNumber::BadFileNameOrNumber);
-    if (open->mode != OpenMode::Input) raiseFailure(FailureNumber::BadFileMode);
-    if (open->atEnd) return basicTrue;
-    if (!channels_.readByte(channel)) return basicTrue;
+    if (open == nullptr)
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (open->mode != OpenMode::Input)
+        raiseFailure(FailureNumber::BadFileMode);
+    if (open->atEnd)
+        return basicTrue;
+    if (!channels_.readByte(channel))
+        return basicTrue;
     channels_.unreadByte(channel);
     return basicFalse;
 }
 
 std::string LineReader::readLine(int channel) {
     const FileChannel* open = channel >= 1 && channel <= 255 ? channels_.find(channel) : nullptr;
-    if (open == nullptr) raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (open == nullptr)
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
     // Reading lines from a file being written finds nothing to read.
-    if (open->mode != OpenMode::Input) raiseFailure(FailureNumber::InputPastEndOfFile);
+    if (open->mode != OpenMode::Input)
+        raiseFailure(FailureNumber::InputPastEndOfFile);
 
     auto byte = channels_.readByte(channel);
-    if (!byte) raiseFailure(FailureNumber::InputPastEndOfFile);
+    if (!byte)
+        raiseFailure(FailureNumber::InputPastEndOfFile);
     std::string line;
     // Behind an LF (or a run of them) a CR is data, not a line end.
     bool afterLineFeed = false;
@@ -41,19 +48,22 @@ std::string LineReader::readLine(int channel) {
             break;
         }
         afterLineFeed = *byte == lineFeed;
-        if (*byte != nul) appendByte(line, *byte);
+        if (*byte != nul)
+            appendByte(line, *byte);
     }
     return line;
 }
 
 void LineReader::appendByte(std::string& line, unsigned char byte) {
-    if (line.size() == maxLineLength) raiseFailure(FailureNumber::IllegalFunctionCall);
+    if (line.size() == maxLineLength)
+        raiseFailure(FailureNumber::IllegalFunctionCall);
     line.push_back(static_cast<char>(byte));
 }
 
 void LineReader::skipLineFeedAfterReturn(int channel) {
     auto next = channels_.readByte(channel);
-    if (next && *next != lineFeed) channels_.unreadByte(channel);
+    if (next && *next != lineFeed)
+        channels_.unreadByte(channel);
 }
 
 }  // namespace greldock

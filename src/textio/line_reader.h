@@ -14,7 +14,7 @@ inline constexpr std::size_t maxLineLength = 32766;
 // Reads whole lines from an Input channel and tells whether anything is left.
 // It keeps no state of its own: the channel's position is all that carries over.
 class LineReader {
-public:
+  public:
     explicit LineReader(ChannelTable& channels) : channels_(channels) {}
 
     // -1 when nothing is left to read, 0 otherwise; consumes nothing.
@@ -24,7 +24,7 @@ public:
     // the end of the file completes the last line.
     std::string readLine(int channel);
 
-private:
+  private:
     void appendByte(std::string& line, unsigned char byte);
     void skipLineFeedAfterReturn(int channel);
 

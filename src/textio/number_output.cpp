@@ -67,18 +67,21 @@ std::string fixedNotation(const Decimal& decimal) {
     if (leftOfPoint <= 0) {
         return "." + std::string(static_cast<std::size_t>(-leftOfPoint), '0') + digits;
     }
-    if (leftOfPoint >= n) return digits + std::string(static_cast<std::size_t>(leftOfPoint - n), '0');
+    if (leftOfPoint >= n)
+        return digits + std::string(static_cast<std::size_t>(leftOfPoint - n), '0');
     auto split = static_cast<std::size_t>(leftOfPoint);
     return digits.substr(0, split) + "." + digits.substr(split);
 }
 
 std::string exponentNotation(const Decimal& decimal) {
     std::string text(1, decimal.digits[0]);
-    if (decimal.digits.size() > 1) text += "." + decimal.digits.substr(1);
+    if (decimal.digits.size() > 1)
+        text += "." + decimal.digits.substr(1);
     int power = decimal.leadingPower;
     text += power < 0 ? "E-" : "E+";
     std::string exponent = std::to_string(std::abs(power));
-    if (exponent.size() < 2) exponent.insert(0, 1, '0');
+    if (exponent.size() < 2)
+        exponent.insert(0, 1, '0');
     return text + exponent;
 }
 
@@ -86,17 +89,20 @@ std::string exponentNotation(const Decimal& decimal) {
 // The indefinite value that invalid operations produce is the negative quiet
 // not-a-number with no payload.
 std::string notFiniteText(float value) {
-    if (std::isinf(value)) return "1#INF";
+    if (std::isinf(value))
+        return "1#INF";
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
     constexpr std::uint32_t quietBit = 0x00400000;
     constexpr std::uint32_t indefinite = 0xFFC00000;
-    if (bits == indefinite) return "1#IND";
+    if (bits == indefinite)
+        return "1#IND";
     return (bits & quietBit) != 0 ? "1#QNAN" : "1#SNAN";
 }
 
 std::string magnitudeText(float value) {
-    if (value == 0.0F) return "0";
+    if (value == 0.0F)
+        return "0";
     if (!std::isfinite(value)) {
         // Laid out like a digit string whose first character stands before the point.
         return fixedNotation({notFiniteText(value), 0});
