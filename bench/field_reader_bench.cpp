@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
@@ -21,7 +21,8 @@ std::string exampleDropFile() {
     std::ifstream file(GRELDOCK_SOURCE_DIR "/example/bbs/tribbs.sys", std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
-    if (bytes.str().empty()) throw std::runtime_error("example/bbs/tribbs.sys is missing");
+    if (bytes.str().empty())
+        throw std::runtime_error("example/bbs/tribbs.sys is missing");
     return bytes.str();
 }
 
@@ -31,9 +32,15 @@ void readCallerRecord(ChannelTable& channels) {
     FieldReader reader(channels, channel);
     for (const char* kind = kinds; *kind != '\0'; ++kind) {
         switch (*kind) {
-            case 'i': benchmark::DoNotOptimize(reader.readInt16()); break;
-            case 'f': benchmark::DoNotOptimize(reader.readFloat32()); break;
-            default: benchmark::DoNotOptimize(reader.readText()); break;
+            case 'i':
+                benchmark::DoNotOptimize(reader.readInt16());
+                break;
+            case 'f':
+                benchmark::DoNotOptimize(reader.readFloat32());
+                break;
+            default:
+                benchmark::DoNotOptimize(reader.readText());
+                break;
         }
     }
 }
@@ -42,7 +49,8 @@ void readDropFileRecords(benchmark::State& state) {
     auto records = static_cast<std::size_t>(state.range(0));
     std::string record = exampleDropFile();
     // A record must end in a line end so that the next begins on a line of its own.
-    if (record.size() < 2 || record.compare(record.size() - 2, 2, "\r\n") != 0) record += "\r\n";
+    if (record.size() < 2 || record.compare(record.size() - 2, 2, "\r\n") != 0)
+        record += "\r\n";
     std::string bytes;
     for (std::size_t i = 0; i < records; ++i) bytes += record;
     ScratchDir dir;

@@ -10,7 +10,7 @@ namespace {
 
 // Baud and node values as a drop file holds them, a fraction, a value below 1,
 // and values that go to E notation.
-constexpr std::array<float, 8> values = {14400.0f, 1.0f, 2.5f,    0.1f,
+constexpr std::array<float, 8> values = {14400.0f, 1.0f,        2.5f,    0.1f,
                                          -2.25f,   12345678.0f, 1.5e-7f, 3.4028235e38f};
 
 void formatFloat32Mixed(benchmark::State& state) {

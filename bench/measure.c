@@ -41,13 +41,16 @@ static struct Sample runOnce(char** command, posix_spawn_file_actions_t* actions
     struct Sample sample;
     long long start = now();
     pid_t child;
-    if (posix_spawn(&child, command[0], actions, NULL, command, environ) != 0) fail(command[0]);
+    if (posix_spawn(&child, command[0], actions, NULL, command, environ) != 0)
+        fail(command[0]);
     int status;
     struct rusage usage;
-    if (wait4(child, &status, 0, &usage) != child) fail("wait4");
+    if (wait4(child, &status, 0, &usage) != child)
+        fail("wait4");
     sample.nanoseconds = now() - start;
     sample.peakKiB = usage.ru_maxrss;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("a command did not end with status 0");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail("a command did not end with status 0");
     return sample;
 }
 
@@ -62,7 +65,8 @@ static long long median(long long* values, int count) {
 }
 
 int main(int argc, char** argv) {
-    if (argc < 6) fail("usage: greldock_measure RUNS WARMUP COMMAND_A... -- COMMAND_B...");
+    if (argc < 6)
+        fail("usage: greldock_measure RUNS WARMUP COMMAND_A... -- COMMAND_B...");
     int runs = atoi(argv[1]);
     int warmup = atoi(argv[2]);
     char** commandA = argv + 3;
@@ -74,7 +78,8 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (runs < 1 || commandB == NULL || commandB[0] == NULL) fail("need RUNS and two commands");
+    if (runs < 1 || commandB == NULL || commandB[0] == NULL)
+        fail("need RUNS and two commands");
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -82,7 +87,8 @@ int main(int argc, char** argv) {
 
     long long* timesA = malloc(sizeof(long long) * (size_t)runs);
     long long* timesB = malloc(sizeof(long long) * (size_t)runs);
-    if (timesA == NULL || timesB == NULL) fail("out of memory");
+    if (timesA == NULL || timesB == NULL)
+        fail("out of memory");
     long peakA = 0, peakB = 0;
     for (int i = -warmup; i < runs; ++i) {
         /* Alternate which command goes first, so neither always follows the other. */
@@ -90,11 +96,14 @@ int main(int argc, char** argv) {
         struct Sample first = runOnce(aFirst ? commandA : commandB, &actions);
         struct Sample second = runOnce(aFirst ? commandB : commandA, &actions);
         struct Sample a = aFirst ? first : second, b = aFirst ? second : first;
-        if (i < 0) continue;
+        if (i < 0)
+            continue;
         timesA[i] = a.nanoseconds;
         timesB[i] = b.nanoseconds;
-        if (a.peakKiB > peakA) peakA = a.peakKiB;
-        if (b.peakKiB > peakB) peakB = b.peakKiB;
+        if (a.peakKiB > peakA)
+            peakA = a.peakKiB;
+        if (b.peakKiB > peakB)
+            peakB = b.peakKiB;
     }
     printf("%lld %lld %ld %ld\n", median(timesA, runs), median(timesB, runs), peakA, peakB);
     return 0;

@@ -13,10 +13,17 @@ build=${BUILD_DIR:-$top/build-bench}
 runs_small=${RUNS_SMALL:-501}
 runs_large=${RUNS_LARGE:-31}
 
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRELDOCK_BENCHMARKS=ON \
-    -DGRELDOCK_TESTS=OFF >/dev/null
-cmake --build "$build" --target greldock greldock_reference greldock_measure \
-    -j "$(nproc)" >/dev/null
+# The build's output is shown only when it fails.
+build_log=$(mktemp "${TMPDIR:-/tmp}/greldock-bench-build-XXXXXX")
+if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRELDOCK_BENCHMARKS=ON \
+        -DGRELDOCK_TESTS=OFF &&
+    cmake --build "$build" --target greldock greldock_reference greldock_measure \
+        -j "$(nproc)"; } >"$build_log" 2>&1; then
+    cat "$build_log" >&2
+    rm -f "$build_log"
+    exit 1
+fi
+rm -f "$build_log"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

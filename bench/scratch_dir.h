@@ -6,7 +6,7 @@ namespace greldock::bench {
 
 // A scratch directory for one benchmark, removed again when it goes.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
@@ -15,7 +15,7 @@ public:
     const std::string& root() const { return root_; }
     void writeFile(const std::string& name, const std::string& bytes) const;
 
-private:
+  private:
     std::string root_;
 };
 
