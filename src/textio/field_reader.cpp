@@ -23,7 +23,8 @@ constexpr int highestChannelNumber = 255;
 // blanks (not tabs) go.
 std::string textFromRawField(std::string_view raw) {
     std::size_t start = raw.find_first_not_of(" \t\n");
-    if (start == std::string_view::npos) return {};
+    if (start == std::string_view::npos)
+        return {};
     raw.remove_prefix(start);
     if (raw.front() == quote) {
         raw.remove_prefix(1);
@@ -34,7 +35,8 @@ std::string textFromRawField(std::string_view raw) {
 
 template <typename Value>
 Value valueOrFailure(const NumberConversion<Value>& conversion) {
-    if (!conversion.ok()) raiseFailure(*conversion.failure);
+    if (!conversion.ok())
+        raiseFailure(*conversion.failure);
     return conversion.value;
 }
 
@@ -46,14 +48,17 @@ FieldReader::FieldReader(ChannelTable& channels, int channel)
         raiseFailure(FailureNumber::BadFileNameOrNumber);
     }
     const FileChannel* open = channels.find(channel);
-    if (open == nullptr) raiseFailure(FailureNumber::BadFileNameOrNumber);
-    if (open->mode != OpenMode::Input) raiseFailure(FailureNumber::InputPastEndOfFile);
+    if (open == nullptr)
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (open->mode != OpenMode::Input)
+        raiseFailure(FailureNumber::InputPastEndOfFile);
 }
 
 std::string FieldReader::readText() {
     std::string text = textFromRawField(cutField(FieldKind::Text));
     // A text value holds at most 32,767 bytes, as for every other text made.
-    if (text.size() > maxTextLength) raiseFailure(FailureNumber::IllegalFunctionCall);
+    if (text.size() > maxTextLength)
+        raiseFailure(FailureNumber::IllegalFunctionCall);
     return text;
 }
 
@@ -68,7 +73,8 @@ float FieldReader::readFloat32() {
 // Cuts the next field from the channel and consumes its terminator.
 std::string FieldReader::cutField(FieldKind kind) {
     std::optional<unsigned char> first = skipBlanks();
-    if (!first) raiseFailure(FailureNumber::InputPastEndOfFile);
+    if (!first)
+        raiseFailure(FailureNumber::InputPastEndOfFile);
     std::string raw;
     if (kind == FieldKind::Text && *first == quote) {
         raw += static_cast<char>(quote);
@@ -86,7 +92,8 @@ void FieldReader::scanQuoted(std::string& raw) {
             finishAfterField();
             return;
         }
-        if (*byte != nul) raw += static_cast<char>(*byte);
+        if (*byte != nul)
+            raw += static_cast<char>(*byte);
     }
 }
 
@@ -97,7 +104,8 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
             finishLineEnd();
             return;
         }
-        if (*byte == comma) return;
+        if (*byte == comma)
+            return;
         if (kind == FieldKind::Number && *byte == blank) {
             finishAfterField();
             return;
@@ -107,13 +115,16 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
             // (it is ignored inside a number); one CR behind a run of LFs is
             // dropped, so LF-only and LF CR line ends run on into the next line.
             while (byte == lineFeed) {
-                if (kind == FieldKind::Number) raw += static_cast<char>(lineFeed);
+                if (kind == FieldKind::Number)
+                    raw += static_cast<char>(lineFeed);
                 byte = channels_.readByte(channel_);
             }
-            if (byte == carriageReturn) byte = channels_.readByte(channel_);
+            if (byte == carriageReturn)
+                byte = channels_.readByte(channel_);
             continue;
         }
-        if (*byte != nul) raw += static_cast<char>(*byte);
+        if (*byte != nul)
+            raw += static_cast<char>(*byte);
         byte = channels_.readByte(channel_);
     }
     // End of file ends the field; nothing more is left to consume.
@@ -123,7 +134,8 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
 // or line end; any other byte is left to begin the next field.
 void FieldReader::finishAfterField() {
     std::optional<unsigned char> byte = skipBlanks();
-    if (!byte || *byte == comma) return;
+    if (!byte || *byte == comma)
+        return;
     if (*byte == carriageReturn) {
         finishLineEnd();
         return;
@@ -134,7 +146,8 @@ void FieldReader::finishAfterField() {
 // CR LF is one line end and a lone CR is one too.
 void FieldReader::finishLineEnd() {
     std::optional<unsigned char> byte = channels_.readByte(channel_);
-    if (byte && *byte != lineFeed) channels_.unreadByte(channel_);
+    if (byte && *byte != lineFeed)
+        channels_.unreadByte(channel_);
 }
 
 // The first byte that is not a blank, already consumed, or end of file.

@@ -13,7 +13,7 @@ namespace greldock {
 // alone, so the reader keeps no state: a record read in several groups, each
 // with a reader of its own, gives what one group gives.
 class FieldReader {
-public:
+  public:
     // Fails with 52 for a channel number of 0, above 255 or not open, and with
     // 62 for a channel open for Output. Changes nothing in the channel.
     FieldReader(ChannelTable& channels, int channel);
@@ -23,7 +23,7 @@ public:
     std::int16_t readInt16();
     float readFloat32();
 
-private:
+  private:
     enum class FieldKind { Text, Number };
 
     std::string cutField(FieldKind kind);

@@ -1,8 +1,8 @@
 #include "textio/number_parser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -23,22 +23,30 @@ constexpr std::uint64_t widestShortRadixValue = 0xFFFF;
 // to an infinity when it is made a float.
 constexpr double singleRangeLimit = 0x1.ffffffp127;
 
-bool isLeadingSkip(char byte) { return byte == ' ' || byte == '\t' || byte == '\n'; }
+bool isLeadingSkip(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n';
+}
 
 bool isIgnoredInside(char byte) {
     return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
-char upper(char byte) { return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte; }
+char upper(char byte) {
+    return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+}
 
-bool isDigit(std::optional<char> byte) { return byte && *byte >= '0' && *byte <= '9'; }
+bool isDigit(std::optional<char> byte) {
+    return byte && *byte >= '0' && *byte <= '9';
+}
 
 // The value of a digit in the given radix, or -1 when the byte is no such digit.
 int radixDigit(char byte, int radix) {
     char letter = upper(byte);
     int value = -1;
-    if (letter >= '0' && letter <= '9') value = letter - '0';
-    if (letter >= 'A' && letter <= 'F') value = letter - 'A' + 10;
+    if (letter >= '0' && letter <= '9')
+        value = letter - '0';
+    if (letter >= 'A' && letter <= 'F')
+        value = letter - 'A' + 10;
     return value < radix ? value : -1;
 }
 
@@ -50,10 +58,10 @@ struct ScannedNumber {
     bool radixTooWide = false;
     bool negative = false;
     std::string significantDigits;  // without leading zeros
-    long scale = 0;  // power of ten of the last significant digit, before the exponent
+    long scale = 0;     // power of ten of the last significant digit, before the exponent
     long exponent = 0;  // as written behind E or D, held within exponentCap
     bool hasExponent = false;
-    int fractionDigits = 0;  // digits written behind the point
+    int fractionDigits = 0;      // digits written behind the point
     std::optional<char> suffix;  // the byte directly behind the number
 };
 
@@ -72,12 +80,15 @@ ScannedNumber scanRadix(std::string_view afterAmpersand) {
     std::uint64_t value = 0;
     for (; at < afterAmpersand.size(); ++at) {
         int digit = radixDigit(afterAmpersand[at], radix);
-        if (digit < 0) break;
-        if (number.radixTooWide) continue;
+        if (digit < 0)
+            break;
+        if (number.radixTooWide)
+            continue;
         value = value * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(digit);
         number.radixTooWide = value > widestRadixValue;
     }
-    if (at < afterAmpersand.size()) number.suffix = afterAmpersand[at];
+    if (at < afterAmpersand.size())
+        number.suffix = afterAmpersand[at];
     // Up to four hex digits are a 16-bit pattern, so FFFF is -1; wider ones a 32-bit pattern.
     if (value <= widestShortRadixValue) {
         number.radixValue = static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
@@ -90,7 +101,7 @@ ScannedNumber scanRadix(std::string_view afterAmpersand) {
 // Sign, digits, point, digits, E or D exponent, with blanks, tabs, CR and LF
 // ignored anywhere, within the first 255 bytes.
 class DecimalScanner {
-public:
+  public:
     explicit DecimalScanner(std::string_view bytes) : bytes_(bytes.substr(0, maxExaminedBytes)) {}
 
     ScannedNumber scan() {
@@ -108,16 +119,18 @@ public:
                 sawDigit = true;
             }
         }
-        if (!sawDigit) return ScannedNumber{};
+        if (!sawDigit)
+            return ScannedNumber{};
         scanExponent();
         number_.suffix = peek();
         return number_;
     }
 
-private:
+  private:
     std::optional<char> peek() {
         while (at_ < bytes_.size() && isIgnoredInside(bytes_[at_])) ++at_;
-        if (at_ < bytes_.size()) return bytes_[at_];
+        if (at_ < bytes_.size())
+            return bytes_[at_];
         return std::nullopt;
     }
 
@@ -126,13 +139,15 @@ private:
     // True for a minus sign; a plus sign or none gives false.
     bool takeSign() {
         std::optional<char> byte = peek();
-        if (byte != '+' && byte != '-') return false;
+        if (byte != '+' && byte != '-')
+            return false;
         next();
         return byte == '-';
     }
 
     void integerDigit(char digit) {
-        if (number_.significantDigits.empty() && digit == '0') return;
+        if (number_.significantDigits.empty() && digit == '0')
+            return;
         if (number_.significantDigits.size() < maxSignificantDigits) {
             number_.significantDigits += digit;
         } else {
@@ -142,14 +157,17 @@ private:
 
     void fractionDigit(char digit) {
         ++number_.fractionDigits;
-        if (number_.significantDigits.size() >= maxSignificantDigits) return;
-        if (!number_.significantDigits.empty() || digit != '0') number_.significantDigits += digit;
+        if (number_.significantDigits.size() >= maxSignificantDigits)
+            return;
+        if (!number_.significantDigits.empty() || digit != '0')
+            number_.significantDigits += digit;
         --number_.scale;
     }
 
     void scanExponent() {
         std::optional<char> letter = peek();
-        if (!letter || (upper(*letter) != 'E' && upper(*letter) != 'D')) return;
+        if (!letter || (upper(*letter) != 'E' && upper(*letter) != 'D'))
+            return;
         next();
         number_.hasExponent = true;
         bool negative = takeSign();
@@ -169,13 +187,15 @@ ScannedNumber scanNumber(std::string_view rawField) {
     std::size_t start = 0;
     while (start < rawField.size() && isLeadingSkip(rawField[start])) ++start;
     std::string_view rest = rawField.substr(start);
-    if (!rest.empty() && rest[0] == '&') return scanRadix(rest.substr(1));
+    if (!rest.empty() && rest[0] == '&')
+        return scanRadix(rest.substr(1));
     return DecimalScanner(rest).scan();
 }
 
 // The nearest double, or nothing when the number lies beyond the double range.
 std::optional<double> decimalValue(const ScannedNumber& number) {
-    if (number.significantDigits.empty()) return 0.0;
+    if (number.significantDigits.empty())
+        return 0.0;
     long power = number.scale + number.exponent;
     std::string text = number.significantDigits + 'e' + std::to_string(power);
     double magnitude = 0;
@@ -184,7 +204,8 @@ std::optional<double> decimalValue(const ScannedNumber& number) {
         // Reported alike at both ends of the range: a number of 1 or more has
         // overflowed, a smaller one has vanished below the smallest double.
         long digitsBeforePoint = static_cast<long>(number.significantDigits.size()) + power;
-        if (digitsBeforePoint > 0) return std::nullopt;
+        if (digitsBeforePoint > 0)
+            return std::nullopt;
         return 0.0;
     }
     return number.negative ? -magnitude : magnitude;
@@ -197,25 +218,30 @@ bool isWholeWithin(double value, double lowest, double highest) {
 // The @ suffix: no exponent, at most four places behind the point, and the
 // value in ten-thousandths fits a 64-bit signed integer (checked exactly).
 bool fitsTenThousandths(const ScannedNumber& number) {
-    if (number.hasExponent || number.fractionDigits > 4) return false;
-    if (number.form == ScannedNumber::Form::Radix) return true;
-    const std::uint64_t limit = number.negative ? (std::uint64_t{1} << 63)
-                                                : (std::uint64_t{1} << 63) - 1;
+    if (number.hasExponent || number.fractionDigits > 4)
+        return false;
+    if (number.form == ScannedNumber::Form::Radix)
+        return true;
+    const std::uint64_t limit =
+        number.negative ? (std::uint64_t{1} << 63) : (std::uint64_t{1} << 63) - 1;
     std::uint64_t value = 0;
     for (char digit : number.significantDigits) {
         auto digitValue = static_cast<std::uint64_t>(digit - '0');
-        if (value > (limit - digitValue) / 10) return false;
+        if (value > (limit - digitValue) / 10)
+            return false;
         value = value * 10 + digitValue;
     }
     for (long place = 0; place < number.scale + 4; ++place) {
-        if (value > limit / 10) return false;
+        if (value > limit / 10)
+            return false;
         value *= 10;
     }
     return true;
 }
 
 bool suffixIsMet(const ScannedNumber& number, double value) {
-    if (!number.suffix) return true;
+    if (!number.suffix)
+        return true;
     switch (*number.suffix) {
         case '%':
             return isWholeWithin(value, -32768.0, 32767.0);
@@ -235,25 +261,30 @@ NumberConversion<double> evaluate(std::string_view rawField) {
         case ScannedNumber::Form::Nothing:
             return {};
         case ScannedNumber::Form::Radix:
-            if (number.radixTooWide) return {0, FailureNumber::Overflow};
+            if (number.radixTooWide)
+                return {0, FailureNumber::Overflow};
             value = number.radixValue;
             break;
         case ScannedNumber::Form::Decimal: {
             std::optional<double> decimal = decimalValue(number);
-            if (!decimal) return {0, FailureNumber::Overflow};
+            if (!decimal)
+                return {0, FailureNumber::Overflow};
             value = *decimal;
             break;
         }
     }
-    if (!suffixIsMet(number, value)) return {0, FailureNumber::TypeMismatch};
+    if (!suffixIsMet(number, value))
+        return {0, FailureNumber::TypeMismatch};
     return {value, std::nullopt};
 }
 
 double roundHalfToEven(double value) {
     double below = std::floor(value);
     double fraction = value - below;  // exact for every finite double
-    if (fraction > 0.5) return below + 1;
-    if (fraction < 0.5) return below;
+    if (fraction > 0.5)
+        return below + 1;
+    if (fraction < 0.5)
+        return below;
     return std::fmod(below, 2.0) == 0 ? below : below + 1;
 }
 
@@ -261,23 +292,28 @@ double roundHalfToEven(double value) {
 
 NumberConversion<std::int16_t> convertToInt16(std::string_view rawField) {
     NumberConversion<double> number = evaluate(rawField);
-    if (!number.ok()) return {0, number.failure};
+    if (!number.ok())
+        return {0, number.failure};
     // Whole numbers in range come out exactly. Everything outside the range,
     // magnitudes of 2^31 and more included, is the same clean Overflow.
     double rounded = roundHalfToEven(number.value);
-    if (rounded < -32768.0 || rounded > 32767.0) return {0, FailureNumber::Overflow};
+    if (rounded < -32768.0 || rounded > 32767.0)
+        return {0, FailureNumber::Overflow};
     return {static_cast<std::int16_t>(rounded), std::nullopt};
 }
 
 NumberConversion<float> convertToFloat32(std::string_view rawField) {
     NumberConversion<double> number = evaluate(rawField);
-    if (!number.ok()) return {0, number.failure};
+    if (!number.ok())
+        return {0, number.failure};
     double magnitude = std::fabs(number.value);
     // Beyond the single range a float read fails with Overflow rather than
     // giving an infinity: a drop file value that large is corrupt.
-    if (magnitude >= singleRangeLimit) return {0, FailureNumber::Overflow};
+    if (magnitude >= singleRangeLimit)
+        return {0, FailureNumber::Overflow};
     // Just above the largest float, but nearer to it than to the infinity.
-    if (magnitude > FLT_MAX) return {number.value < 0 ? -FLT_MAX : FLT_MAX, std::nullopt};
+    if (magnitude > FLT_MAX)
+        return {number.value < 0 ? -FLT_MAX : FLT_MAX, std::nullopt};
     return {static_cast<float>(number.value), std::nullopt};
 }
 

@@ -17,14 +17,32 @@ const std::string noUserLines = "\r\n\r\nNo users to process on this call.\r\n";
 
 // A BBS tree whose caller is at level 20, with a notice file from an earlier run.
 class ConfigFileRun : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
 
     void SetUp() override {
         std::string drop;
-        for (const char* line : {"57", "SAMPLE CALLER", "XXXXXXXX", "20", "N", "Y", "45",
-                                 "555-555-0100", "SPRINGFIELD", "IL", "01/02/70", "1", "2",
-                                 "14400", "19200", "Y", "Y", "N", "N", "NIGHT OWL", "N"}) {
+        for (const char* line : {"57",
+                                 "SAMPLE CALLER",
+                                 "XXXXXXXX",
+                                 "20",
+                                 "N",
+                                 "Y",
+                                 "45",
+                                 "555-555-0100",
+                                 "SPRINGFIELD",
+                                 "IL",
+                                 "01/02/70",
+                                 "1",
+                                 "2",
+                                 "14400",
+                                 "19200",
+                                 "Y",
+                                 "Y",
+                                 "N",
+                                 "N",
+                                 "NIGHT OWL",
+                                 "N"}) {
             drop += std::string(line) + "\r\n";
         }
         tree.writeFile("BBS/TRIBBS.SYS", drop);
@@ -57,8 +75,7 @@ TEST_F(ConfigFileRun, ShortOrMalformedConfigurationTakesTheConfigTrapAndTouchesN
 
 TEST_F(ConfigFileRun, EveryFormOfAValidConfigurationReachesTheLevelTest) {
     const std::vector<std::string> configurations = {
-        "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n",
-        "C:\\BBS,10,WELCOME.TXT\r\n",
+        "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n", "C:\\BBS,10,WELCOME.TXT\r\n",
         "c:\\bbs,10\r\nWELCOME.TXT",
         "\"C:\\BBS\"  \r\nTEN\r\nWELCOME.TXT\r\n",  // a word for the level is level 0
     };

@@ -17,10 +17,27 @@ const std::string dropFileTrapLines =
 
 // A drop file of 21 lines for a caller at the given security level.
 std::string dropFile(const std::string& level, int fields = 21) {
-    std::vector<std::string> lines = {
-        "57",     "SAMPLE CALLER", "XXXXXXXX", level, "N", "Y",     "45",
-        "555-555-0100", "SPRINGFIELD", "IL", "01/02/70", "1", "2", "14400",
-        "19200",  "Y",             "Y",        "N",   "N", "NIGHT OWL", "N"};
+    std::vector<std::string> lines = {"57",
+                                      "SAMPLE CALLER",
+                                      "XXXXXXXX",
+                                      level,
+                                      "N",
+                                      "Y",
+                                      "45",
+                                      "555-555-0100",
+                                      "SPRINGFIELD",
+                                      "IL",
+                                      "01/02/70",
+                                      "1",
+                                      "2",
+                                      "14400",
+                                      "19200",
+                                      "Y",
+                                      "Y",
+                                      "N",
+                                      "N",
+                                      "NIGHT OWL",
+                                      "N"};
     std::string bytes;
     for (int line = 0; line < fields; ++line) bytes += lines[line] + "\r\n";
     return bytes;
@@ -28,7 +45,7 @@ std::string dropFile(const std::string& level, int fields = 21) {
 
 // A drive C: with the configuration naming C:\BBS and level 10.
 class DropFileRun : public ::testing::Test {
-protected:
+  protected:
     TempTree tree;
 
     void SetUp() override {
@@ -53,9 +70,8 @@ TEST_F(DropFileRun, OtherLevelCreatesAMissingNoticeFileEmpty) {
     ProgramRun run = runProgram(tree.root());
     EXPECT_EQ(run.output, banner + noUserLines);
     EXPECT_EQ(tree.listAll(),
-              (std::vector<std::string>{"BBS", "BBS/TRIBBS.SYS", "BBS/WELCOME.TXT",
-                                        "BBS/display", "BBS/display/1.BBS", "tribbs",
-                                        "tribbs/greldock.cfg"}));
+              (std::vector<std::string>{"BBS", "BBS/TRIBBS.SYS", "BBS/WELCOME.TXT", "BBS/display",
+                                        "BBS/display/1.BBS", "tribbs", "tribbs/greldock.cfg"}));
     EXPECT_EQ(tree.readFile("BBS/display/1.BBS"), "");
 }
 

@@ -13,9 +13,27 @@ namespace {
 
 // The 21 lines of a drop file, one field each.
 std::vector<std::string> plainLines() {
-    return {"57",           "SAMPLE CALLER", "XXXXXXXX", "10",    "N",   "Y",   "45",
-            "555-555-0100", "SPRINGFIELD",   "IL",       "01/02/70", "1", "2", "14400",
-            "19200",        "Y",             "Y",        "N",     "N",   "NIGHT OWL", "N"};
+    return {"57",
+            "SAMPLE CALLER",
+            "XXXXXXXX",
+            "10",
+            "N",
+            "Y",
+            "45",
+            "555-555-0100",
+            "SPRINGFIELD",
+            "IL",
+            "01/02/70",
+            "1",
+            "2",
+            "14400",
+            "19200",
+            "Y",
+            "Y",
+            "N",
+            "N",
+            "NIGHT OWL",
+            "N"};
 }
 
 // Every field of a caller, in file order, as text.
@@ -23,21 +41,35 @@ std::vector<std::string> fieldsOf(const CallerInfo& caller) {
     auto number = [](double value) {
         std::string text = std::to_string(value);
         text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.') text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
         return text;
     };
-    return {caller.userNumber,      caller.userName,      caller.ignoredText3,
-            std::to_string(caller.securityLevel),         caller.ignoredText5,
-            caller.ansi,            number(caller.ignoredNumber7),
-            caller.phone,           caller.city,          caller.state,
-            caller.birthdate,       number(caller.node),  caller.ignoredText13,
-            number(caller.baud),    number(caller.ignoredNumber15),
-            caller.rtsUsed,         caller.errorCorrecting, caller.ignoredText18,
-            caller.ignoredText19,   caller.alias,         caller.ripscrip};
+    return {caller.userNumber,
+            caller.userName,
+            caller.ignoredText3,
+            std::to_string(caller.securityLevel),
+            caller.ignoredText5,
+            caller.ansi,
+            number(caller.ignoredNumber7),
+            caller.phone,
+            caller.city,
+            caller.state,
+            caller.birthdate,
+            number(caller.node),
+            caller.ignoredText13,
+            number(caller.baud),
+            number(caller.ignoredNumber15),
+            caller.rtsUsed,
+            caller.errorCorrecting,
+            caller.ignoredText18,
+            caller.ignoredText19,
+            caller.alias,
+            caller.ripscrip};
 }
 
 class CallerInfoReading : public RecordFile {
-protected:
+  protected:
     FailureNumber failureOf(const std::string& bytes) {
         open(bytes);
         try {
@@ -61,9 +93,10 @@ TEST_F(CallerInfoReading, PlainFileGivesEveryFieldInOrder) {
 TEST_F(CallerInfoReading, FieldsOnSharedLinesAcrossTheGroupsReadAlike) {
     // City and state on one line, and lines that hold the last field of one
     // group and the first of the next.
-    open("57\r\nSAMPLE CALLER\r\nXXXXXXXX\r\n10\r\nN,Y\r\n45\r\n555-555-0100\r\n"
-         "SPRINGFIELD, IL\r\n01/02/70\r\n1,2\r\n14400,19200\r\nY\r\nY,N\r\nN\r\n"
-         "NIGHT OWL\r\nN");
+    open(
+        "57\r\nSAMPLE CALLER\r\nXXXXXXXX\r\n10\r\nN,Y\r\n45\r\n555-555-0100\r\n"
+        "SPRINGFIELD, IL\r\n01/02/70\r\n1,2\r\n14400,19200\r\nY\r\nY,N\r\nN\r\n"
+        "NIGHT OWL\r\nN");
     EXPECT_EQ(fieldsOf(readCallerInfo(channels, channel)), plainLines());
 }
 

@@ -14,7 +14,7 @@ namespace greldock::testing {
 
 // A file in a scratch drive C:, open as Input on channel 1 of a real channel table.
 class RecordFile : public ::testing::Test {
-protected:
+  protected:
     static constexpr int channel = 1;
 
     TempTree tree;

@@ -22,7 +22,7 @@ std::string failed(FailureNumber number) {
 }
 
 class RunConfigReading : public RecordFile {
-protected:
+  protected:
     std::string read(const std::string& bytes) {
         open(bytes);
         try {
@@ -49,8 +49,8 @@ TEST_F(RunConfigReading, FormsOfTheFile) {
          "D:\\BBS|10|WELCOME.TXT"},
         {"a fourth line and field change nothing", "D:\\BBS\r\n10\r\nWELCOME.TXT,X\r\nY\r\n",
          "D:\\BBS|10|WELCOME.TXT"},
-        {"a word behind the level becomes the template",
-         "D:\\BBS\r\n10 NEWUSER\r\nWELCOME.TXT\r\n", "D:\\BBS|10|NEWUSER"},
+        {"a word behind the level becomes the template", "D:\\BBS\r\n10 NEWUSER\r\nWELCOME.TXT\r\n",
+         "D:\\BBS|10|NEWUSER"},
         {"levels round ties to even", "D:\\BBS\r\n10.5\r\nW\r\n", "D:\\BBS|10|W"},
         {"11.5 rounds up", "D:\\BBS\r\n11.5\r\nW\r\n", "D:\\BBS|12|W"},
         {"a negative level", "D:\\BBS\r\n-1\r\nW\r\n", "D:\\BBS|-1|W"},

@@ -19,8 +19,12 @@ struct Expect {
     std::optional<FailureNumber> failure;
 };
 
-Expect gives(double value) { return {value, std::nullopt}; }
-Expect failsWith(FailureNumber failure) { return {0, failure}; }
+Expect gives(double value) {
+    return {value, std::nullopt};
+}
+Expect failsWith(FailureNumber failure) {
+    return {0, failure};
+}
 
 constexpr FailureNumber overflow = FailureNumber::Overflow;
 constexpr FailureNumber typeMismatch = FailureNumber::TypeMismatch;
@@ -31,7 +35,8 @@ struct Case {
 };
 
 std::optional<int> numberOf(std::optional<FailureNumber> failure) {
-    if (!failure) return std::nullopt;
+    if (!failure)
+        return std::nullopt;
     return static_cast<int>(*failure);
 }
 
@@ -181,7 +186,6 @@ TEST(NumberParser, Float32Conversion) {
     for (const Case& item : cases) check(item, convertToFloat32(item.raw));
 }
 
-
 // Plain decimals of up to 17 digits need no digit cut, so the C library's own
 // correctly rounded conversion is the reference. Any bytes at all must give a
 // value or one of the two conversion failures, never anything else.
@@ -194,7 +198,8 @@ TEST(NumberParser, AgreesWithTheLibraryAndSurvivesAnyBytes) {
         std::size_t digits = 1 + pick(17);
         std::size_t point = pick(digits + 1);
         for (std::size_t at = 0; at < digits; ++at) {
-            if (at == point) decimal += '.';
+            if (at == point)
+                decimal += '.';
             decimal += static_cast<char>('0' + pick(10));
         }
         decimal += "E" + std::to_string(static_cast<int>(pick(90)) - 45);
