@@ -108,7 +108,7 @@ TEST_F(FieldReading, CuttingTextFields) {
         {"an unquoted comma splits the field", "Smith, John\r\n", "tt", {"Smith", "John"}},
         {"a quote inside an unquoted field stays", "ab\"cd,e", "tt", {"ab\"cd", "e"}},
         {"a lone CR is a line end", "a\rb\r", "tt", {"a", "b"}},
-        {"CR LF split by a comma is two ends", "a\r,b", "tt", {"a", ""}},
+        {"a comma behind a lone CR begins an empty field", "a\r,b", "tt", {"a", ""}},
         {"LF alone neither ends a text nor stays in it", "abc\ndef\r\nx", "tt", {"abcdef", "x"}},
         {"a file of LF line ends is one field", "a\nb\nc\n", "tt", {"abc", endOfInput}},
         {"one CR behind LFs is dropped", "ab\n\n\rcd\r\nx", "tt", {"abcd", "x"}},
