@@ -1,0 +1,89 @@
+#include "output/template_copy.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "failure/failure.h"
+#include "platform/faulty_files.h"
+#include "support/temp_tree.h"
+
+namespace greldock {
+namespace {
+
+class CopyTemplateTest : public ::testing::Test {
+  protected:
+    testing::TempTree tree;
+    PosixFiles real;
+    FaultyFiles files{real};
+    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
+    ChannelTable channels{files, drives};
+
+    void openBoth(const std::string& templateBytes) {
+        tree.writeFile("T.TXT", templateBytes);
+        channels.openChannel("\\t.txt", 4, OpenMode::Input);
+        channels.openChannel("\\d.bbs", 5, OpenMode::Output);
+    }
+};
+
+TEST_F(CopyTemplateTest, CopiesUntilTheEndOfFileAndLeavesBothChannelsOpen) {
+    openBoth("A\r\nB");
+    copyTemplate(channels, 4, 5);
+    EXPECT_EQ(channels.openNumbers(), (std::vector<int>{4, 5}));
+    EXPECT_TRUE(channels.find(4)->atEnd);
+    channels.closeChannel(5);
+    EXPECT_EQ(tree.readFile("D.BBS"), "A\r\nB\r\n");
+}
+
+// The display file receives each block while the template is still being read:
+// the copy holds one line at a time, never the whole template.
+TEST_F(CopyTemplateTest, StreamsTheTemplateBlockByBlock) {
+    std::string templateBytes;
+    for (int i = 0; i < 2000; ++i) templateBytes += std::string(98, char('a' + i % 26)) + "\r\n";
+    openBoth(templateBytes);
+    int reads = 0;
+    int writes = 0;
+    int mostReadsAhead = 0;
+    files.observeCalls([&](HostCall kind, int, int) {
+        if (kind == HostCall::Read)
+            ++reads;
+        if (kind == HostCall::Write)
+            mostReadsAhead = std::max(mostReadsAhead, reads - ++writes);
+    });
+    copyTemplate(channels, 4, 5);
+    channels.closeChannel(5);
+    EXPECT_EQ(tree.readFile("D.BBS"), templateBytes);
+    EXPECT_GT(writes, 300);
+    EXPECT_LE(mostReadsAhead, 2);
+}
+
+TEST_F(CopyTemplateTest, ALineTooLongLeavesTheLinesBeforeItInTheChannel) {
+    openBoth("A\r\n" + std::string(40000, 'x'));
+    try {
+        copyTemplate(channels, 4, 5);
+        FAIL() << "the long line was copied";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number(), FailureNumber::IllegalFunctionCall);
+    }
+    channels.closeChannel(5);
+    EXPECT_EQ(tree.readFile("D.BBS"), "A\r\n");
+}
+
+TEST(CheckUserNumber, RefusesASeparatorAndNothingElse) {
+    for (const char* bad : {"5\\7", "5/7", "\\", "..\\1"}) {
+        try {
+            checkUserNumber(bad);
+            ADD_FAILURE() << bad;
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.number(), FailureNumber::BadFileName) << bad;
+        }
+    }
+    for (const char* fine : {"57", "", "ab", "5 7", "123456789", "5+7"}) {
+        EXPECT_NO_THROW(checkUserNumber(fine)) << fine;
+    }
+}
+
+}  // namespace
+}  // namespace greldock
