@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned char carriageReturn = 13;
 constexpr unsigned char lineFeed = 10;
 constexpr unsigned char nul = 0;
+constexpr int highestChannelNumber = 255;
 constexpr std::int16_t basicTrue = -1;
 constexpr std::int16_t basicFalse = 0;
 
@@ -29,7 +30,8 @@ std::int16_t LineReader::endOfFile(int channel) {
 }
 
 std::string LineReader::readLine(int channel) {
-    const FileChannel* open = channel >= 1 && channel <= 255 ? channels_.find(channel) : nullptr;
+    const FileChannel* open =
+        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
     if (open == nullptr)
         raiseFailure(FailureNumber::BadFileNameOrNumber);
     // Reading lines from a file being written finds nothing to read.
