@@ -10,8 +10,8 @@ namespace greldock {
 namespace {
 
 constexpr std::size_t keptDigits = 7;
-// Positions of the first and last digit a number may show on either side of the
-// point before E notation takes over.
+// Fixed notation shows no digit further right than 10^-7 and at most seven
+// digits in front of the point; E notation takes over beyond either bound.
 constexpr int lowestFixedPower = -7;
 constexpr int fixedDigitsLeftOfPoint = 7;
 
