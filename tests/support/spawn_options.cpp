@@ -1,0 +1,129 @@
+#include "support/spawn_options.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <stdexcept>
+#include <vector>
+
+namespace greldock::testing {
+
+namespace {
+
+// Everything the child needs, prepared before fork so the child only makes
+// system calls.
+struct ChildPlan {
+    std::string driveC;
+    std::vector<std::string> environment;
+    std::vector<char*> environmentPointers;
+    int outputDescriptor = -1;  // becomes standard output
+    int readEnd = -1;           // the test's end of a captured pipe, closed in the child
+    std::optional<rlim_t> openFileLimit;
+};
+
+void closeInheritedDescriptors() {
+#ifdef SYS_close_range
+    if (syscall(SYS_close_range, 3U, ~0U, 0U) == 0)
+        return;
+#endif
+    long highest = sysconf(_SC_OPEN_MAX);
+    if (highest < 0 || highest > 65536)
+        highest = 65536;
+    for (int descriptor = 3; descriptor < highest; ++descriptor) close(descriptor);
+}
+
+[[noreturn]] void runChild(const ChildPlan& plan) {
+    if (plan.readEnd >= 0)
+        close(plan.readEnd);
+    if (dup2(plan.outputDescriptor, STDOUT_FILENO) < 0)
+        _exit(122);
+    int nothing = open("/dev/null", O_RDONLY);
+    if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0)
+        _exit(122);
+    closeInheritedDescriptors();
+    signal(SIGPIPE, SIG_DFL);
+    if (chdir(plan.driveC.c_str()) != 0)
+        _exit(120);
+    if (plan.openFileLimit) {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = *plan.openFileLimit;
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(123);
+    }
+    char* arguments[] = {const_cast<char*>(GRELDOCK_BINARY), nullptr};
+    execve(GRELDOCK_BINARY, arguments, plan.environmentPointers.data());
+    _exit(121);
+}
+
+std::string readToEnd(int descriptor) {
+    std::string bytes;
+    std::array<char, 4096> chunk;
+    ssize_t got;
+    while ((got = read(descriptor, chunk.data(), chunk.size())) != 0) {
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        bytes.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) {
+    ChildPlan plan;
+    plan.driveC = driveC;
+    plan.environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
+    for (std::string& item : plan.environment) plan.environmentPointers.push_back(item.data());
+    plan.environmentPointers.push_back(nullptr);
+    plan.openFileLimit = options.openFileLimit;
+
+    int pipeEnds[2] = {-1, -1};
+    if (options.output == OutputTarget::DevFull) {
+        plan.outputDescriptor = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (plan.outputDescriptor < 0)
+            throw std::runtime_error("cannot open /dev/full");
+    } else {
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe failed");
+        plan.outputDescriptor = pipeEnds[1];
+        plan.readEnd = pipeEnds[0];
+        if (options.output == OutputTarget::ClosedPipe) {
+            // No reader is left before the program writes its first byte.
+            close(pipeEnds[0]);
+            plan.readEnd = -1;
+        }
+    }
+
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0)
+        runChild(plan);
+
+    close(plan.outputDescriptor);
+    SpawnedRun result;
+    if (plan.readEnd >= 0) {
+        result.output = readToEnd(plan.readEnd);
+        close(plan.readEnd);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.endingSignal = WTERMSIG(status);
+    return result;
+}
+
+}  // namespace greldock::testing
