@@ -1,0 +1,152 @@
+#include "scratch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace greldock::fuzzing {
+
+namespace {
+
+void removeTree(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return;
+    if (S_ISDIR(status.st_mode)) {
+        emptyHostDirectory(path);
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+struct ScratchDirectory {
+    std::string path;
+
+    ScratchDirectory() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
+                              "/greldock-fuzz-XXXXXX";
+        require(::mkdtemp(pattern.data()) != nullptr, "a scratch directory can be made");
+        path = pattern;
+    }
+    ~ScratchDirectory() { removeTree(path); }
+};
+
+void snapshotInto(const std::string& top, const std::string& below, TreeSnapshot& tree) {
+    std::string directory = below.empty() ? top : top + "/" + below;
+    DIR* listing = ::opendir(directory.c_str());
+    require(listing != nullptr, "a scratch directory can be listed");
+    while (dirent* entry = ::readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string relative = below.empty() ? name : below + "/" + name;
+        std::string path = top + "/" + relative;
+        struct stat status {};
+        require(::lstat(path.c_str(), &status) == 0, "a scratch entry can be inspected");
+        TreeEntry& recorded = tree[relative];
+        recorded.mode = status.st_mode & 07777;
+        if (S_ISDIR(status.st_mode)) {
+            recorded.isDirectory = true;
+            snapshotInto(top, relative, tree);
+        } else {
+            recorded.bytes = readHostFile(path);
+        }
+    }
+    ::closedir(listing);
+}
+
+}  // namespace
+
+void require(bool holds, const char* rule) {
+    if (holds)
+        return;
+    std::fprintf(stderr, "\n*** rule broken: %s\n", rule);
+    std::abort();
+}
+
+const std::string& scratchDirectory() {
+    static ScratchDirectory scratch;
+    return scratch.path;
+}
+
+void writeHostFile(const std::string& path, std::string_view bytes, unsigned mode) {
+    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    require(descriptor >= 0, "a scratch file can be written");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        require(wrote > 0, "a scratch file can be written");
+        done += static_cast<std::size_t>(wrote);
+    }
+    ::close(descriptor);
+    ::chmod(path.c_str(), mode);
+}
+
+std::string readHostFile(const std::string& path) {
+    int descriptor = ::open(path.c_str(), O_RDONLY);
+    require(descriptor >= 0, "a scratch file can be read");
+    std::string bytes;
+    char block[4096];
+    for (;;) {
+        ssize_t got = ::read(descriptor, block, sizeof block);
+        require(got >= 0, "a scratch file can be read");
+        if (got == 0)
+            break;
+        bytes.append(block, static_cast<std::size_t>(got));
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+void makeHostDirectory(const std::string& path) {
+    require(::mkdir(path.c_str(), 0755) == 0, "a scratch directory can be made");
+}
+
+void emptyHostDirectory(const std::string& path) {
+    DIR* listing = ::opendir(path.c_str());
+    if (listing == nullptr)
+        return;
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(listing);
+    for (const std::string& name : names) removeTree(path + "/" + name);
+}
+
+TreeSnapshot snapshotTree(const std::string& top) {
+    TreeSnapshot tree;
+    snapshotInto(top, "", tree);
+    return tree;
+}
+
+int nextFreeDescriptor() {
+    int probe = ::open("/dev/null", O_RDONLY);
+    require(probe >= 0, "/dev/null can be opened");
+    ::close(probe);
+    return probe;
+}
+
+std::vector<std::string_view> splitInput(std::string_view input, std::string_view marker) {
+    std::vector<std::string_view> pieces;
+    for (;;) {
+        std::size_t at = input.find(marker);
+        if (at == std::string_view::npos) {
+            pieces.push_back(input);
+            return pieces;
+        }
+        pieces.push_back(input.substr(0, at));
+        input.remove_prefix(at + marker.size());
+    }
+}
+
+}  // namespace greldock::fuzzing
