@@ -24,6 +24,11 @@ NoticeRun::NoticeRun(HostFiles& files, HostProcess& process, Console& console)
       channels_(files, drives_),
       end_(traps_, channels_, console_, process_) {}
 
+void NoticeRun::setObserver(RunObserver* observer) {
+    observer_ = observer;
+    channels_.setObserver(observer);
+}
+
 int NoticeRun::run() {
     process_.ignoreInterruptKeys();
     try {
@@ -33,6 +38,8 @@ int NoticeRun::run() {
     } catch (const std::bad_alloc&) {
         handle(FailureNumber::OutOfStringSpace);
     }
+    if (traps_.exitStatus() != 0) ending_ = RunEnding::Untrapped;
+    if (observer_ != nullptr) observer_->runEnded(ending_, traps_.exitStatus());
     return traps_.exitStatus();
 }
 
@@ -45,6 +52,7 @@ void NoticeRun::mainSequence() {
     channels_.openChannel("\\tribbs\\greldock.cfg", configChannel, OpenMode::Input);
     step(4);
     config_ = readRunConfig(channels_, configChannel);
+    if (observer_ != nullptr) observer_->configRead(config_);
 
     setTrap(Trap::DropFileTrap);
     step(6);
@@ -55,8 +63,11 @@ void NoticeRun::mainSequence() {
                           OpenMode::Output);
     step(8);
     caller_ = readCallerInfo(channels_, dropFileChannel);
+    if (observer_ != nullptr) observer_->callerInfoRead(caller_);
     step(9);
+    if (observer_ != nullptr) observer_->levelTest(caller_.securityLevel, config_.unvalidatedLevel);
     if (caller_.securityLevel != config_.unvalidatedLevel) {
+        ending_ = RunEnding::NoUserExit;
         step(exitStep);
         showNoUserExit(console_);
         step(endOfRunStep);
@@ -88,9 +99,13 @@ void NoticeRun::mainSequence() {
 void NoticeRun::handle(FailureNumber number) {
     traps_.recordFailure(number);
     if (!traps_.dispatches()) {
-        end_.endAfterUntrappedFailure(number);
+        untrapped(number);
         return;
     }
+    if (observer_ != nullptr) {
+        observer_->failureRaised(number, currentStep(), traps_.trapInForce(), true);
+    }
+    ending_ = RunEnding::TrapExit;
     traps_.enterTrapExit();
     try {
         step(exitStep);
@@ -98,10 +113,17 @@ void NoticeRun::handle(FailureNumber number) {
         step(endOfRunStep);
         end_.endRun();
     } catch (const Failure& failure) {
-        end_.endAfterUntrappedFailure(failure.number());
+        untrapped(failure.number());
     } catch (const std::bad_alloc&) {
-        end_.endAfterUntrappedFailure(FailureNumber::OutOfStringSpace);
+        untrapped(FailureNumber::OutOfStringSpace);
     }
+}
+
+void NoticeRun::untrapped(FailureNumber number) {
+    if (observer_ != nullptr) {
+        observer_->failureRaised(number, currentStep(), traps_.trapInForce(), false);
+    }
+    end_.endAfterUntrappedFailure(number);
 }
 
 }  // namespace greldock

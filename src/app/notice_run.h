@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "app/run_observer.h"
 #include "console/console.h"
 #include "failure/end_of_run.h"
 #include "failure/trap.h"
@@ -39,11 +40,21 @@ public:
     std::uint16_t currentStep() const { return end_.step(); }
     const ChannelTable& channels() const { return channels_; }
 
+    // Lets an observer see the run, its channels included; null for none.
+    void setObserver(RunObserver* observer);
+
 private:
     void mainSequence();
-    void step(std::uint16_t number) { end_.setStep(number); }
-    void setTrap(Trap trap) { traps_.setTrap(trap); }
+    void step(std::uint16_t number) {
+        end_.setStep(number);
+        if (observer_ != nullptr) observer_->stepBegins(number, traps_.trapInForce());
+    }
+    void setTrap(Trap trap) {
+        traps_.setTrap(trap);
+        if (observer_ != nullptr) observer_->trapSet(trap);
+    }
     void handle(FailureNumber number);
+    void untrapped(FailureNumber number);
 
     HostProcess& process_;
     Console& console_;
@@ -53,6 +64,8 @@ private:
     EndOfRun end_;
     RunConfig config_;
     CallerInfo caller_;
+    RunObserver* observer_ = nullptr;
+    RunEnding ending_ = RunEnding::Normal;
 };
 
 }  // namespace greldock

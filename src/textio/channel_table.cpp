@@ -56,9 +56,25 @@ FileChannel& ChannelTable::inputChannel(int number) {
 }
 
 void ChannelTable::openChannel(std::string_view path, int number, OpenMode mode) {
+    if (observer_ == nullptr) {
+        openUnobserved(path, number, mode);
+        return;
+    }
+    observer_->openAttempted(number, mode, path);
+    try {
+        openUnobserved(path, number, mode);
+    } catch (const Failure& failure) {
+        observer_->openFailed(number, failure.number());
+        throw;
+    }
+    observer_->openSucceeded(number);
+}
+
+void ChannelTable::openUnobserved(std::string_view path, int number, OpenMode mode) {
     if (number > highestChannelNumber || number < 0) raiseFailure(FailureNumber::BadFileNameOrNumber);
     if (path.empty()) raiseFailure(FailureNumber::BadFileNameOrNumber);
     std::string fullPath = resolvePath(path, drives_);
+    if (observer_ != nullptr) observer_->pathResolved(fullPath);
     if (number == 0) raiseFailure(FailureNumber::BadFileNameOrNumber);
     if (find(number) != nullptr) raiseFailure(FailureNumber::FileAlreadyOpen);
     checkNotAlreadyOpen(fullPath, mode);
@@ -84,6 +100,7 @@ void ChannelTable::checkNotAlreadyOpen(const std::string& fullPath, OpenMode mod
 int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode,
                                FileIdentity& identity) {
     HostLocation location = locateHostPath(files_, drives_, fullPath);
+    if (observer_ != nullptr) observer_->hostLocated(location);
     using Status = HostLocation::Status;
     if (location.status == Status::Refused) {
         refused(location.errorInDirectory ? HostStage::LookUpDirectory : HostStage::LookUpLastName,
@@ -135,9 +152,11 @@ void ChannelTable::closeChannel(int number) {
 
 void ChannelTable::closeAllChannels(const std::function<void(const Failure&)>& onFailure) {
     while (!open_.empty()) {
+        int number = open_.front()->number;
         try {
-            closeChannel(open_.front()->number);
+            closeChannel(number);
         } catch (const Failure& failure) {
+            if (observer_ != nullptr) observer_->closeFailed(number, failure.number());
             onFailure(failure);
         }
     }
@@ -201,6 +220,12 @@ void ChannelTable::remove(const FileChannel& channel) {
 }
 
 std::optional<unsigned char> ChannelTable::readByte(int number) {
+    std::optional<unsigned char> byte = nextByte(number);
+    if (observer_ != nullptr) observer_->byteRead(number, byte);
+    return byte;
+}
+
+std::optional<unsigned char> ChannelTable::nextByte(int number) {
     FileChannel& channel = inputChannel(number);
     if (channel.atEnd) return std::nullopt;
     if (channel.position == channel.count) {
@@ -225,6 +250,7 @@ std::optional<unsigned char> ChannelTable::readByte(int number) {
 void ChannelTable::unreadByte(int number) {
     FileChannel& channel = inputChannel(number);
     if (channel.position > 0) --channel.position;
+    if (observer_ != nullptr) observer_->byteUnread(number);
 }
 
 }  // namespace greldock

@@ -13,6 +13,7 @@
 #include "failure/failure.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
+#include "platform/host_locator.h"
 
 namespace greldock {
 
@@ -33,6 +34,25 @@ struct FileChannel {
     std::size_t position = 0;  // Input: index of the next byte to deliver
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
     bool atEnd = false;  // Input: the end of the file has been met
+};
+
+// Sees what the channels do, for a program that explains a run; the table
+// works the same with or without one. An open attempt reports its path as
+// built, then, as far as the attempt gets, the resolved DOS path and where it
+// lands on the host, then its outcome.
+class ChannelObserver {
+public:
+    virtual ~ChannelObserver() = default;
+    virtual void openAttempted(int /*number*/, OpenMode /*mode*/, std::string_view /*path*/) {}
+    virtual void pathResolved(const std::string& /*fullPath*/) {}
+    virtual void hostLocated(const HostLocation& /*location*/) {}
+    virtual void openSucceeded(int /*number*/) {}
+    virtual void openFailed(int /*number*/, FailureNumber /*failure*/) {}
+    // A close at the end of the run that failed; closing goes on with the rest.
+    virtual void closeFailed(int /*number*/, FailureNumber /*failure*/) {}
+    // Every byte readByte delivered (nothing at the end of the file), and every step back.
+    virtual void byteRead(int /*number*/, std::optional<unsigned char> /*byte*/) {}
+    virtual void byteUnread(int /*number*/) {}
 };
 
 // The numbered channels that are open, in the order in which they were opened.
@@ -61,7 +81,12 @@ public:
     const FileChannel* find(int number) const;
     std::vector<int> openNumbers() const;
 
+    // Null for none, the usual case.
+    void setObserver(ChannelObserver* observer) { observer_ = observer; }
+
 private:
+    void openUnobserved(std::string_view path, int number, OpenMode mode);
+    std::optional<unsigned char> nextByte(int number);
     FileChannel* findChannel(int number);
     FileChannel& outputChannel(int number);
     FileChannel& inputChannel(int number);
@@ -76,6 +101,7 @@ private:
     HostFiles& files_;
     const DriveTable& drives_;
     std::vector<std::unique_ptr<FileChannel>> open_;  // in the order of opening
+    ChannelObserver* observer_ = nullptr;
 };
 
 }  // namespace greldock

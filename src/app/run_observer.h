@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "failure/failure.h"
+#include "failure/trap.h"
+#include "records/caller_info.h"
+#include "records/run_config.h"
+#include "textio/channel_table.h"
+
+namespace greldock {
+
+// The four ways a run can end.
+enum class RunEnding { Normal, NoUserExit, TrapExit, Untrapped };
+
+// Sees a notice run as it goes, for a program that explains what a run did.
+// Every call has a no-op default; a run without an observer makes none.
+class RunObserver : public ChannelObserver {
+public:
+    virtual void stepBegins(std::uint16_t /*step*/, Trap /*trapInForce*/) {}
+    virtual void trapSet(Trap /*trap*/) {}
+    virtual void configRead(const RunConfig& /*config*/) {}
+    virtual void callerInfoRead(const CallerInfo& /*caller*/) {}
+    virtual void levelTest(std::int16_t /*securityLevel*/, std::int16_t /*unvalidatedLevel*/) {}
+    // A failure the main sequence or an exit met; trapped when the exit of the
+    // trap in force now runs.
+    virtual void failureRaised(FailureNumber /*number*/, std::uint16_t /*step*/, Trap /*trap*/,
+                               bool /*trapped*/) {}
+    virtual void runEnded(RunEnding /*ending*/, int /*exitStatus*/) {}
+};
+
+}  // namespace greldock

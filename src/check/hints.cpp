@@ -1,0 +1,243 @@
+#include "check/hints.h"
+
+#include <algorithm>
+
+#include "check/dry_run.h"
+#include "check/visible_bytes.h"
+#include "platform/dos_name.h"
+#include "platform/host_locator.h"
+
+namespace greldock {
+
+namespace {
+
+constexpr int dropFileChannelNumber = 2;
+constexpr int noticeChannelNumber = 3;
+constexpr int templateChannelNumber = 4;
+constexpr std::size_t callerFieldCount = 21;
+constexpr std::size_t configFieldCount = 3;
+
+std::string quoted(std::string_view text) { return "\"" + visibleBytes(text) + "\""; }
+
+bool failedWith(const ChannelOpen* open, FailureNumber number) {
+    return open != nullptr && open->failure == number;
+}
+
+std::string parentOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
+}
+
+std::string lastName(std::string_view path) {
+    std::size_t separator = path.find_last_of("\\/");
+    return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
+}
+
+// A field whose bytes run over LF line ends up to the end of the file: the
+// whole file, or its rest, was taken as one field.
+const ReplayedField* fieldOverLfLines(const ReplayedRecord& record) {
+    for (const ReplayedField& field : record.fields) {
+        bool hasLf = field.bytes.find('\n') != std::string::npos;
+        bool hasCr = field.bytes.find('\r') != std::string::npos;
+        if (hasLf && !hasCr && field.metEnd) return &field;
+    }
+    return nullptr;
+}
+
+void lfOnlyHint(const ReplayedRecord& record, const char* fileName,
+                std::vector<std::string>& hints) {
+    const ReplayedField* field = fieldOverLfLines(record);
+    if (field == nullptr) return;
+    hints.push_back(std::string(fileName) +
+                    " has lines that end in LF only. greldock ends a field at a comma or a CR"
+                    " (CR LF, or a CR alone), never at an LF, so everything from field " +
+                    std::to_string(field->spec->position) + " (" + field->spec->name +
+                    ") to the end of the file was read as that one field. Save the file with"
+                    " CR LF line ends (for example with unix2dos).");
+}
+
+// The number of fields a record held when a read met the end of the file.
+std::optional<std::size_t> fieldsBeforeEnd(const ReplayedRecord& record) {
+    if (record.fields.empty()) return std::nullopt;
+    const ReplayedField& last = record.fields.back();
+    if (last.failure != FailureNumber::InputPastEndOfFile) return std::nullopt;
+    return record.fields.size() - 1;
+}
+
+void shortRecordHints(const CheckResult& result, std::vector<std::string>& hints) {
+    if (result.configFields && !fieldOverLfLines(*result.configFields)) {
+        if (std::optional<std::size_t> held = fieldsBeforeEnd(*result.configFields)) {
+            hints.push_back("GRELDOCK.CFG holds only " + std::to_string(*held) + " of the " +
+                            std::to_string(configFieldCount) +
+                            " fields greldock reads: the BBS directory, the security level of"
+                            " unvalidated callers, and the message template's name.");
+        }
+    }
+    if (result.callerFields && !fieldOverLfLines(*result.callerFields)) {
+        if (std::optional<std::size_t> held = fieldsBeforeEnd(*result.callerFields)) {
+            hints.push_back("TRIBBS.SYS holds only " + std::to_string(*held) + " of the " +
+                            std::to_string(callerFieldCount) +
+                            " fields greldock reads. In the usual layout the city and state"
+                            " stand on one line as \"City, ST\" (two fields on one line), and"
+                            " the last line read is the RIPscrip answer (Y or N).");
+        }
+    }
+}
+
+bool looksLikeDate(std::string_view text) {
+    bool digit = std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool separator = text.find_first_of("/-") != std::string_view::npos;
+    bool onlyDate = text.find_first_not_of("0123456789/-") == std::string_view::npos;
+    return digit && separator && onlyDate;
+}
+
+bool endsAtLineEnd(const ReplayedField& field) {
+    return !field.bytes.empty() && (field.bytes.back() == '\r' || field.bytes.back() == '\n');
+}
+
+void locationHint(const CheckResult& result, std::vector<std::string>& hints) {
+    if (!result.callerFields) return;
+    const std::vector<ReplayedField>& fields = result.callerFields->fields;
+    constexpr std::size_t city = 8;
+    constexpr std::size_t state = 9;
+    if (fields.size() <= state || fields[state].failure) return;
+    if (!endsAtLineEnd(fields[city]) || fields[city].text.find(',') != std::string::npos) return;
+    if (!looksLikeDate(fields[state].text)) return;
+    hints.push_back("TRIBBS.SYS: the location line " + quoted(fields[city].text) +
+                    " has no comma, so it is one field (city), the state took the next line " +
+                    quoted(fields[state].text) +
+                    " (meant as the birth date), and every later field is shifted by one."
+                    " Write the location as \"City, ST\".");
+}
+
+// Where a DOS path leaves the host tree: the first directory of it that does
+// not exist, and the host directory it was looked for in.
+std::optional<std::pair<std::string, std::string>> missingDirectory(HostFiles& files,
+                                                                    const DriveTable& drives,
+                                                                    const std::string& fullPath) {
+    std::string lookedIn = drives.hostRoot(fullPath[0]);
+    for (std::size_t at = fullPath.find_first_of("\\/", 3); at != std::string::npos;
+         at = fullPath.find_first_of("\\/", at + 1)) {
+        std::string prefix = fullPath.substr(0, at);
+        HostLocation location = locateHostPath(files, drives, prefix);
+        if (location.status != HostLocation::Status::Found || !location.entry.isDirectory) {
+            return std::make_pair(prefix, lookedIn);
+        }
+        lookedIn = location.hostPath;
+    }
+    return std::nullopt;
+}
+
+void missingDirectoryHints(const CheckResult& result, HostFiles& files, const DriveTable& drives,
+                           std::vector<std::string>& hints) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (!failedWith(open, FailureNumber::PathNotFound) || !open->fullPath) continue;
+        auto missing = missingDirectory(files, drives, *open->fullPath);
+        if (!missing) continue;
+        const auto& [dosDirectory, lookedIn] = *missing;
+        std::string hint = "The directory " + dosDirectory + " does not exist: nothing in " +
+                           lookedIn + " matches " + quoted(lastName(dosDirectory)) +
+                           ", so channel " + std::to_string(open->number) + " (" +
+                           *open->fullPath + ") cannot be opened.";
+        if (toDosUpper(lastName(dosDirectory)) == "DISPLAY") {
+            hint += " The display directory must exist before greldock runs";
+            if (open->number == noticeChannelNumber) {
+                hint += "; without it the run ends through DropFileTrap even though"
+                        " TRIBBS.SYS was read fine";
+            }
+            hint += ". Create " + joinHostPath(lookedIn, "display") + ".";
+        }
+        hints.push_back(hint);
+    }
+}
+
+void unmappedDriveHints(const CheckResult& result, std::vector<std::string>& hints) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (!failedWith(open, FailureNumber::DeviceUnavailable)) continue;
+        char letter = toDosUpper(open->pathAsBuilt[0]);
+        std::string variable = std::string("GRELDOCK_DRIVE_") + letter;
+        hints.push_back("Drive " + std::string(1, letter) + ": is not mapped: the path " +
+                        quoted(open->pathAsBuilt) + " names it, but " + variable +
+                        " is not set to an absolute host directory. Set " + variable +
+                        " to the directory that stands for " + std::string(1, letter) + ":.");
+    }
+}
+
+// The host directory the template would be found in, when the run tells it.
+std::optional<std::string> templateDirectory(const CheckResult& result,
+                                             const ChannelOpen& open) {
+    if (open.location && open.location->status == HostLocation::Status::LastNameMissing) {
+        return parentOf(open.location->hostPath);
+    }
+    const ChannelOpen* dropFile = result.record.openOf(dropFileChannelNumber);
+    const std::optional<RunConfig>& config = result.record.config();
+    bool plainName = config && config->templateName.find_first_of("\\/") == std::string::npos;
+    if (plainName && dropFile != nullptr && dropFile->location &&
+        dropFile->location->status == HostLocation::Status::Found) {
+        return parentOf(dropFile->location->hostPath);
+    }
+    return std::nullopt;
+}
+
+void templateNameHint(const CheckResult& result, HostFiles& files,
+                      std::vector<std::string>& hints) {
+    const ChannelOpen* open = result.record.openOf(templateChannelNumber);
+    if (!failedWith(open, FailureNumber::FileNotFound) &&
+        !failedWith(open, FailureNumber::BadFileName)) {
+        return;
+    }
+    if (!result.record.config()) return;
+    std::optional<std::string> directory = templateDirectory(result, *open);
+    if (!directory) return;
+    std::vector<std::string> names;
+    if (!files.listDirectory(*directory, names).ok()) return;
+    std::sort(names.begin(), names.end());
+
+    std::string wanted = lastName(result.record.config()->templateName);
+    std::optional<std::string> wantedDos = shapeDosName(wanted);
+    for (const std::string& name : names) {
+        if (isDosName(name)) continue;
+        std::optional<std::string> dos = shapeDosName(name);
+        bool same = equalIgnoringAsciiCase(name, wanted) || (dos && wantedDos && *dos == *wantedDos);
+        if (!same) continue;
+        std::string hint = "The template " + quoted(wanted) + " matches the host file " +
+                           joinHostPath(*directory, name) +
+                           " only by a name that is not a valid DOS name (at most 8 characters,"
+                           " a dot, at most 3), and greldock reaches files by DOS names alone.";
+        hint += dos ? " Rename the file to " + *dos + " and put that name in GRELDOCK.CFG."
+                    : " Give the file an 8.3 name and put that name in GRELDOCK.CFG.";
+        hints.push_back(hint);
+    }
+}
+
+void readOnlyHints(const CheckResult& result, std::vector<std::string>& hints) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (!failedWith(open, FailureNumber::PathFileAccessError) || !open->location) continue;
+        if (open->mode != OpenMode::Output || !open->location->entry.readOnly) continue;
+        hints.push_back(open->location->hostPath +
+                        " has no write permission bit, so greldock treats it as a read-only"
+                        " file and cannot write it, whoever runs it. Give it a write bit"
+                        " (chmod u+w).");
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> findHints(const CheckResult& result, HostFiles& files,
+                                   const DriveTable& drives) {
+    std::vector<std::string> hints;
+    if (result.configFields) lfOnlyHint(*result.configFields, "GRELDOCK.CFG", hints);
+    if (result.callerFields) lfOnlyHint(*result.callerFields, "TRIBBS.SYS", hints);
+    locationHint(result, hints);
+    shortRecordHints(result, hints);
+    unmappedDriveHints(result, hints);
+    missingDirectoryHints(result, files, drives, hints);
+    templateNameHint(result, files, hints);
+    readOnlyHints(result, hints);
+    return hints;
+}
+
+}  // namespace greldock

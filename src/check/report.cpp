@@ -1,0 +1,311 @@
+#include "check/report.h"
+
+#include <cstring>
+
+#include "check/visible_bytes.h"
+#include "textio/number_output.h"
+
+namespace greldock {
+
+namespace {
+
+std::string quoted(std::string_view bytes) { return "\"" + visibleBytes(bytes) + "\""; }
+
+std::string stepTitle(std::uint16_t step) {
+    switch (step) {
+        case 1:
+            return "banner";
+        case 3:
+            return "open the configuration file";
+        case 4:
+            return "read the configuration";
+        case 6:
+            return "open the drop file";
+        case 7:
+            return "open the notice file (a real run empties it here)";
+        case 8:
+            return "read the drop file";
+        case 9:
+            return "level test";
+        case 10:
+            return "write the notice block";
+        case 12:
+            return "open the message template";
+        case 13:
+            return "check the user number, open the user display file";
+        case 14:
+            return "copy the template";
+        case 15:
+            return "close channels 1 to 5";
+        case 16:
+            return "end of run: close what is still open";
+        case 17:
+            return "exit message";
+        default:
+            return "";
+    }
+}
+
+std::string trapName(Trap trap) {
+    switch (trap) {
+        case Trap::ConfigTrap:
+            return "ConfigTrap";
+        case Trap::DropFileTrap:
+            return "DropFileTrap";
+        case Trap::TemplateTrap:
+            return "TemplateTrap";
+        case Trap::None:
+            break;
+    }
+    return "no trap";
+}
+
+// The main sequence sets each trap at a step of its own.
+int trapStep(Trap trap) {
+    switch (trap) {
+        case Trap::ConfigTrap:
+            return 2;
+        case Trap::DropFileTrap:
+            return 5;
+        case Trap::TemplateTrap:
+            return 11;
+        case Trap::None:
+            break;
+    }
+    return 0;
+}
+
+std::string failureText(FailureNumber number) {
+    return std::to_string(static_cast<int>(number)) + " \"" + std::string(failureMessage(number)) +
+           "\"";
+}
+
+std::string stepText(std::uint16_t step) {
+    return "step " + std::to_string(step) + " (" + stepTitle(step) + ")";
+}
+
+void addDrives(const CheckResult& result, std::string& out) {
+    out += "Drives\n";
+    for (const DriveLine& drive : result.drives) {
+        std::string variable = std::string("GRELDOCK_DRIVE_") + drive.letter;
+        out += "  " + std::string(1, drive.letter) + ": " + drive.hostRoot;
+        out += drive.mapped ? "  (" + variable + ")" : "  (the default: " + variable + " is not set)";
+        if (!drive.hostDirectoryExists) out += "  -- no such directory on the host";
+        out += "\n";
+    }
+    for (const IgnoredDrive& ignored : result.ignoredDrives) {
+        out += "  GRELDOCK_DRIVE_" + std::string(1, ignored.letter) + "=" + quoted(ignored.value) +
+               " is ignored: not an absolute directory, so drive " +
+               std::string(1, ignored.letter) + ": does not exist\n";
+    }
+    out += "  working directory " + result.workingDirectory + "\n";
+    out += "  current drive and directory " + result.currentDirectory + "\n";
+}
+
+std::string hostFileText(const ChannelOpen& open) {
+    if (!open.fullPath) return "none: the path does not resolve to a DOS path";
+    if (!open.location) return "not looked up: the open was refused before the host was asked";
+    const HostLocation& location = *open.location;
+    switch (location.status) {
+        case HostLocation::Status::Found: {
+            std::string text = location.hostPath;
+            if (location.entry.isDirectory) text += " (a directory, not a file)";
+            if (location.entry.readOnly) text += " (no write permission bit: read-only)";
+            return text;
+        }
+        case HostLocation::Status::LastNameMissing:
+            if (open.mode == OpenMode::Output) {
+                return location.hostPath + " (does not exist yet; the run creates it)";
+            }
+            return "none: no entry matches there; it would be " + location.hostPath;
+        case HostLocation::Status::Refused:
+            if (location.errorInDirectory) {
+                return "none: a directory of the path is missing or not a directory (" +
+                       std::string(std::strerror(location.error)) + ")";
+            }
+            return "none: the host refused the look-up (" +
+                   std::string(std::strerror(location.error)) + ")";
+    }
+    return "";
+}
+
+void addOpen(const ChannelOpen& open, std::string& out) {
+    out += "    channel " + std::to_string(open.number) + ", " +
+           (open.mode == OpenMode::Input ? "Input" : "Output") + "\n";
+    out += "      path as built  " + quoted(open.pathAsBuilt) + "\n";
+    out += "      DOS path       " + (open.fullPath ? visibleBytes(*open.fullPath) : "none") + "\n";
+    out += "      host file      " + hostFileText(open) + "\n";
+    out += "      outcome        " +
+           (open.failure ? "failed: " + failureText(*open.failure) : std::string("opened")) + "\n";
+}
+
+std::string kindName(FieldKind kind) {
+    switch (kind) {
+        case FieldKind::Text:
+            return "text";
+        case FieldKind::Int16:
+            return "int16";
+        case FieldKind::Float32:
+            return "float32";
+    }
+    return "";
+}
+
+std::string valueText(const ReplayedField& field) {
+    if (field.failure) return "failed: " + failureText(*field.failure);
+    switch (field.spec->kind) {
+        case FieldKind::Text:
+            return "value " + quoted(field.text);
+        case FieldKind::Int16:
+            return "value " + std::to_string(field.int16);
+        case FieldKind::Float32: {
+            std::string number = formatFloat32(field.float32);
+            return "value " + number.substr(1, number.size() - 2);
+        }
+    }
+    return "";
+}
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text;
+}
+
+void addFields(const ReplayedRecord& record, std::size_t fieldCount, std::string& out) {
+    for (const ReplayedField& field : record.fields) {
+        std::string position = std::to_string(field.spec->position);
+        out += "    " + padded(std::string(3 - position.size(), ' ') + position, 4) +
+               padded(field.spec->name, 17) + padded(kindName(field.spec->kind), 8) + "from " +
+               quoted(field.bytes);
+        if (field.metEnd) out += " and the end of the file";
+        out += ", " + valueText(field) + "\n";
+    }
+    if (record.fields.size() < fieldCount) {
+        out += "    fields " + std::to_string(record.fields.size() + 1) + " to " +
+               std::to_string(fieldCount) + " are not read\n";
+    }
+}
+
+struct Printer {
+    const CheckResult& result;
+    std::string& out;
+
+    void operator()(const StepBegun& begun) {
+        out += "  step " + std::to_string(begun.step) + ": " + stepTitle(begun.step) + "\n";
+        if (begun.step == 4 && result.configFields) {
+            addFields(*result.configFields, configFields().size(), out);
+        }
+        if (begun.step == 8 && result.callerFields) {
+            addFields(*result.callerFields, callerFields().size(), out);
+        }
+    }
+    void operator()(const TrapSet& set) {
+        out += "  step " + std::to_string(trapStep(set.trap)) + ": set " + trapName(set.trap) + "\n";
+    }
+    void operator()(const ChannelOpen& open) { addOpen(open, out); }
+    void operator()(const LevelTest& test) {
+        bool equal = test.securityLevel == test.unvalidatedLevel;
+        out += "    securityLevel " + std::to_string(test.securityLevel) + ", unvalidatedLevel " +
+               std::to_string(test.unvalidatedLevel) +
+               (equal ? ": equal, the caller is reported\n"
+                      : ": they differ, no caller to report\n");
+    }
+    void operator()(const RaisedFailure& failure) {
+        std::string text = "failure " + failureText(failure.number);
+        if (failure.closingChannel != 0) {
+            text += " while closing channel " + std::to_string(failure.closingChannel);
+        }
+        text += failure.trapped ? ": the " + trapName(failure.trap) + " exit runs"
+                                : ": no trap takes it";
+        out += "    " + text + "\n";
+    }
+};
+
+void addRun(const CheckResult& result, std::string& out) {
+    out += "\nRun\n";
+    for (const RunEvent& event : result.record.events()) std::visit(Printer{result, out}, event);
+}
+
+void addEnding(const CheckResult& result, std::string& out) {
+    out += "\nEnding\n";
+    const RunRecord& record = result.record;
+    std::string status = std::to_string(record.exitStatus());
+    switch (record.ending()) {
+        case RunEnding::Normal:
+            out += "  normal end: every channel closed, greldock exits with status " + status +
+                   ".\n";
+            return;
+        case RunEnding::NoUserExit:
+            out += "  NoUserExit: the caller's level differs from the configured one, so greldock"
+                   " shows \"No users to process on this call.\", leaves the notice file empty"
+                   " and exits with status " + status + ".\n";
+            return;
+        case RunEnding::TrapExit:
+        case RunEnding::Untrapped:
+            break;
+    }
+    for (const RaisedFailure& failure : record.failures()) {
+        std::string text;
+        if (failure.trapped) {
+            text = "trap exit " + trapName(failure.trap) + " after failure " +
+                   failureText(failure.number) + " at " + stepText(failure.step) +
+                   ". The screen names the stage, not this failure.";
+        } else {
+            text = "untrapped failure " + failureText(failure.number) + " at " +
+                   stepText(failure.step);
+            if (failure.closingChannel != 0) {
+                text += " while closing channel " + std::to_string(failure.closingChannel);
+            }
+            text += ": greldock writes the untrapped-failure report.";
+        }
+        out += "  " + text + "\n";
+    }
+    out += "  greldock exits with status " + status + ".\n";
+}
+
+void addScreen(const CheckResult& result, std::string& out) {
+    out += "\nScreen (the bytes greldock writes with standard output redirected)\n";
+    for (const std::string& line : visibleLines(result.screen)) out += "  | " + line + "\n";
+}
+
+std::string changeText(const PredictedFile& file) {
+    std::string size = std::to_string(file.content.size()) + " bytes";
+    if (!file.existsOnHost) return "would hold " + size + "; a new file";
+    if (!file.onDisk) return "would hold " + size + "; what it holds now cannot be read";
+    if (*file.onDisk == file.content) return "would hold " + size + ", the same bytes as now";
+    return "would hold " + size + "; it holds " + std::to_string(file.onDisk->size()) +
+           " bytes now, and they would change";
+}
+
+void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
+    out += "\nFiles the run would write\n";
+    if (result.files.empty()) out += "  none\n";
+    for (const PredictedFile& file : result.files) {
+        out += "  " + (file.dosPath.empty() ? file.hostPath : file.dosPath + " = " + file.hostPath) +
+               "\n";
+        out += "    " + changeText(file) + "\n";
+        if (!showFiles) continue;
+        for (const std::string& line : visibleLines(file.content)) out += "    | " + line + "\n";
+    }
+}
+
+void addHints(const CheckResult& result, std::string& out) {
+    if (result.hints.empty()) return;
+    out += "\nHints\n";
+    for (const std::string& hint : result.hints) out += "  - " + hint + "\n";
+}
+
+}  // namespace
+
+std::string formatReport(const CheckResult& result, bool showFiles) {
+    std::string out = "greldock-check: what a greldock run here would do. Nothing on disk is changed.\n\n";
+    addDrives(result, out);
+    addRun(result, out);
+    addEnding(result, out);
+    addScreen(result, out);
+    addFiles(result, showFiles, out);
+    addHints(result, out);
+    return out;
+}
+
+}  // namespace greldock

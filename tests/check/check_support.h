@@ -1,0 +1,137 @@
+#pragma once
+
+// Trees and tools shared by the tests of the dry run: a BBS tree that is set up
+// right, a snapshot of a tree to prove that nothing on disk changed, and a
+// runner for the built greldock-check program.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/temp_tree.h"
+
+namespace greldock::testing {
+
+inline const std::string healthyConfig = "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n";
+inline const std::string oldNotice = "OLD NOTICE FROM AN EARLIER CALL\r\n";
+inline const std::string welcomeText = "Welcome!\r\nThe sysop will validate you soon.\r\n";
+
+// The drop file's lines for a caller at the given level, in the usual layout.
+inline std::vector<std::string> dropFileLines(int level = 10) {
+    return {"57", "SAMPLE CALLER", "XXXXXXXX", std::to_string(level), "N", "Y", "45",
+            "555-555-0100", "SPRINGFIELD, IL", "01/02/70", "1", "2", "14400", "19200", "Y",
+            "Y", "N", "N", "NIGHT OWL", "N"};
+}
+
+inline std::string joinLines(const std::vector<std::string>& lines,
+                             const std::string& lineEnd = "\r\n") {
+    std::string text;
+    for (const std::string& line : lines) text += line + lineEnd;
+    return text;
+}
+
+// A tree in which greldock reports caller 57 and copies its template.
+inline void writeHealthyTree(const TempTree& tree) {
+    tree.writeFile("tribbs/greldock.cfg", healthyConfig);
+    tree.writeFile("BBS/TRIBBS.SYS", joinLines(dropFileLines()));
+    tree.writeFile("BBS/WELCOME.TXT", welcomeText);
+    tree.writeFile("BBS/DISPLAY/1.BBS", oldNotice);
+}
+
+// What a tree holds, down to the modification and change times of every entry.
+struct EntryState {
+    unsigned mode;
+    long long size;
+    long long modified;
+    long long changed;
+    std::string content;
+    bool operator==(const EntryState&) const = default;
+};
+
+inline std::map<std::string, EntryState> snapshot(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, EntryState> entries;
+    std::vector<std::string> paths = {root};
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        paths.push_back(entry.path().string());
+    }
+    for (const std::string& path : paths) {
+        struct stat status {};
+        lstat(path.c_str(), &status);
+        EntryState state{status.st_mode, static_cast<long long>(status.st_size),
+                         status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
+                         status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec, ""};
+        if (S_ISREG(status.st_mode)) {
+            int descriptor = open(path.c_str(), O_RDONLY);
+            std::array<char, 4096> chunk;
+            ssize_t got;
+            while (descriptor >= 0 && (got = read(descriptor, chunk.data(), chunk.size())) > 0) {
+                state.content.append(chunk.data(), static_cast<std::size_t>(got));
+            }
+            if (descriptor >= 0) close(descriptor);
+        }
+        entries[path] = state;
+    }
+    return entries;
+}
+
+// A copy of a tree, for a real run beside the dry run.
+inline void copyTree(const TempTree& from, const TempTree& to) {
+    std::filesystem::copy(from.root(), to.root(), std::filesystem::copy_options::recursive |
+                                                      std::filesystem::copy_options::overwrite_existing);
+}
+
+inline std::string checkBinary() {
+    return std::filesystem::path(GRELDOCK_BINARY).parent_path().string() + "/greldock-check";
+}
+
+// Runs the built greldock-check with drive C: mapped to a directory and the
+// working directory there; standard output and standard error are captured
+// together, and standard input is not a terminal.
+inline ProgramRun runCheckProgram(const std::string& driveC,
+                                  const std::vector<std::string>& arguments = {}) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return {};
+    std::string binary = checkBinary();
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        dup2(pipeEnds[1], STDERR_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        if (chdir(driveC.c_str()) != 0) _exit(120);
+        std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
+        std::vector<char*> environment = {drive.data(), nullptr};
+        std::vector<std::string> words = {binary};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execve(binary.c_str(), argv.data(), environment.data());
+        _exit(121);
+    }
+    close(pipeEnds[1]);
+    ProgramRun result;
+    std::array<char, 4096> chunk;
+    ssize_t got;
+    while ((got = read(pipeEnds[0], chunk.data(), chunk.size())) > 0) {
+        result.output.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace greldock::testing
