@@ -40,6 +40,9 @@ const std::string noUserLines = "\r\n\r\nNo users to process on this call.\r\n";
 const std::string diskFullReportStart =
     "\r\nDisk full in line No line number in module GRELDOCK at address ";
 
+// tmpfs gives out room in pages of the machine's page size.
+const std::size_t pageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+
 const std::string oldNotice = "OLD NOTICE FROM AN EARLIER CALL\r\n";
 const std::string oldDisplay = "OLD DISPLAY FILE OF CALLER 57\r\n";
 const char* const noticePath = "BBS/DISPLAY/1.BBS";
@@ -147,9 +150,10 @@ struct statvfs fileSystemOf(const std::string& directory) {
     return status;
 }
 
-// tmpfs hands out whole pages, so room is left and counted in pages.
+// Room is left and counted in whole pages.
 void leaveFreePages(const std::string& directory, unsigned long pages) {
     struct statvfs before = fileSystemOf(directory);
+    ASSERT_EQ(before.f_frsize, pageSize);
     ASSERT_GE(before.f_bavail, pages);
     std::size_t fillerSize = (before.f_bavail - pages) * before.f_frsize;
     int filler = open((directory + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -176,7 +180,7 @@ enum class FileAfter {
     Absent,
     Empty,
     Whole,      // the whole notice block, or the whole copy of the template
-    FirstPage,  // the first 4096 bytes of it: as much as the last free page took
+    FirstPage,  // as much of it as the last free page took
     Old,        // what the file held before the run
 };
 
@@ -198,8 +202,9 @@ void PrintTo(const FullDiskCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-const std::string longName(6000, 'N');
-const std::string severalBlocks = templateLines(100, 60);  // 6,200 bytes
+// Texts of one and a half pages.
+const std::string longName(pageSize + pageSize / 2, 'N');
+const std::string severalBlocks = templateLines(static_cast<int>(pageSize * 3 / 2 / 62), 60);
 
 std::vector<FullDiskCase> fullDiskCases() {
     using F = FileAfter;
@@ -246,7 +251,8 @@ class FullDisk : public ::testing::TestWithParam<FullDiskCase> {
 
     void SetUp() override {
         tree.makeDirectory(drive);
-        disk.emplace(tree.path(drive), "size=256k,nr_inodes=64,mode=0755");
+        disk.emplace(tree.path(drive),
+                     "size=" + std::to_string(64 * pageSize) + ",nr_inodes=64,mode=0755");
         if (!disk->mounted()) {
             GTEST_SKIP() << "cannot mount a tmpfs on " << tree.path(drive) << " ("
                          << disk->refusal() << "); the full-disk runs need one";
@@ -268,8 +274,8 @@ void expectFile(const TempTree& tree, const std::string& path, FileAfter after,
             EXPECT_EQ(bytes, whole) << path;
             return;
         case FileAfter::FirstPage:
-            ASSERT_GT(whole.size(), 4096u);
-            EXPECT_EQ(bytes, whole.substr(0, 4096)) << path;
+            ASSERT_GT(whole.size(), pageSize);
+            EXPECT_EQ(bytes, whole.substr(0, pageSize)) << path;
             return;
         case FileAfter::Old:
             EXPECT_EQ(bytes, old) << path;
@@ -412,19 +418,38 @@ std::vector<DescriptorCase> descriptorCases() {
     };
 }
 
+// The sanitizers' runtime checks an object's type through a pipe of its own;
+// with no descriptor free it cannot, and reports a fault of its own making.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 class NoFreeDescriptor : public ::testing::TestWithParam<DescriptorCase> {};
 
 TEST_P(NoFreeDescriptor, FailsInTheStageThatWantsOne) {
     const DescriptorCase& c = GetParam();
+    if (sanitizedBuild && c.channelsThatOpen < 5) {
+        GTEST_SKIP() << "under the sanitizers a run with no free descriptor ends in the "
+                        "sanitizer's own type check, which needs a pipe; the plain build checks it";
+    }
     TempTree tree;
     writeTree(tree, "C", "SAMPLE CALLER", shortTemplate);
     tree.writeFile(std::string("C/") + noticePath, oldNotice);
     SpawnOptions options;
     options.openFileLimit = 3 + c.channelsThatOpen;
     SpawnedRun run = spawnProgram(tree.path("C"), options);
-    if (c.channelsThatOpen == 0 && run.exitStatus != 0 && run.output.empty()) {
-        GTEST_SKIP() << "the program does not start with only descriptors 0, 1 and 2 (status "
-                     << run.exitStatus << "): its runtime needs one to load";
+    // A dynamically linked program cannot even be loaded without a free descriptor.
+    if (c.channelsThatOpen == 0 && run.exitStatus == 127 && run.output.empty()) {
+        GTEST_SKIP() << "the dynamic loader needs a descriptor beyond 0, 1 and 2 to start the "
+                        "program; a static build shows this stage";
     }
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output, banner + c.exitLines);
