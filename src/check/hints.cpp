@@ -148,6 +148,14 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
             }
             hint += ". Create " + joinHostPath(lookedIn, "display") + ".";
         }
+        bool driveMapped = std::any_of(result.drives.begin(), result.drives.end(),
+                                       [&](const DriveLine& drive) {
+                                           return drive.letter == dosDirectory[0] && drive.mapped;
+                                       });
+        if (!driveMapped) {
+            hint += " GRELDOCK_DRIVE_" + std::string(1, dosDirectory[0]) + " is not set, so " +
+                    std::string(1, dosDirectory[0]) + ": is the host root /.";
+        }
         hints.push_back(hint);
     }
 }

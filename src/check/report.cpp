@@ -9,6 +9,13 @@ namespace greldock {
 
 namespace {
 
+std::string parentOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
+}
+
+std::string nameOf(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
+
 std::string quoted(std::string_view bytes) { return "\"" + visibleBytes(bytes) + "\""; }
 
 std::string stepTitle(std::uint16_t step) {
@@ -100,10 +107,21 @@ void addDrives(const CheckResult& result, std::string& out) {
     }
     out += "  working directory " + result.workingDirectory + "\n";
     out += "  current drive and directory " + result.currentDirectory + "\n";
+    if (result.currentDirectory == "C:\\") {
+        for (const DriveLine& drive : result.drives) {
+            if (drive.letter != 'C' || drive.hostRoot == result.workingDirectory) continue;
+            const std::string& root = drive.hostRoot;
+            bool below = root == "/" || result.workingDirectory.starts_with(root + "/");
+            out += below ? "  (a name on the working directory's path below C: is not a DOS name,"
+                           " so the root of C: is current)\n"
+                         : "  (the working directory lies on no drive, or a name on its path"
+                           " is not a DOS name, so the root of C: is current)\n";
+        }
+    }
 }
 
 std::string hostFileText(const ChannelOpen& open) {
-    if (!open.fullPath) return "none: the path does not resolve to a DOS path";
+    if (!open.fullPath) return "none";
     if (!open.location) return "not looked up: the open was refused before the host was asked";
     const HostLocation& location = *open.location;
     switch (location.status) {
@@ -117,7 +135,8 @@ std::string hostFileText(const ChannelOpen& open) {
             if (open.mode == OpenMode::Output) {
                 return location.hostPath + " (does not exist yet; the run creates it)";
             }
-            return "none: no entry matches there; it would be " + location.hostPath;
+            return "none: nothing in " + parentOf(location.hostPath) + " matches " +
+                   nameOf(location.hostPath);
         case HostLocation::Status::Refused:
             if (location.errorInDirectory) {
                 return "none: a directory of the path is missing or not a directory (" +
@@ -133,7 +152,8 @@ void addOpen(const ChannelOpen& open, std::string& out) {
     out += "    channel " + std::to_string(open.number) + ", " +
            (open.mode == OpenMode::Input ? "Input" : "Output") + "\n";
     out += "      path as built  " + quoted(open.pathAsBuilt) + "\n";
-    out += "      DOS path       " + (open.fullPath ? visibleBytes(*open.fullPath) : "none") + "\n";
+    out += "      DOS path       " +
+           (open.fullPath ? visibleBytes(*open.fullPath) : "none: the path does not resolve") + "\n";
     out += "      host file      " + hostFileText(open) + "\n";
     out += "      outcome        " +
            (open.failure ? "failed: " + failureText(*open.failure) : std::string("opened")) + "\n";

@@ -1,0 +1,106 @@
+// The overlay: what a run creates or writes stays in memory and is seen by the
+// run's later look-ups and opens, while the host files stay as they were.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "platform/overlay_files.h"
+#include "check_support.h"
+
+namespace greldock::testing {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Not;
+
+std::string readAll(HostFiles& files, const std::string& path) {
+    HostResult opened = files.openForReading(path);
+    EXPECT_TRUE(opened.ok());
+    std::string content;
+    char chunk[7];
+    HostResult got;
+    while ((got = files.read(static_cast<int>(opened.value), chunk, sizeof chunk)).ok() &&
+           got.value > 0) {
+        content.append(chunk, static_cast<std::size_t>(got.value));
+    }
+    files.close(static_cast<int>(opened.value));
+    return content;
+}
+
+void writeAll(HostFiles& files, int descriptor, const std::string& bytes) {
+    HostResult written = files.write(descriptor, bytes.data(), bytes.size());
+    ASSERT_TRUE(written.ok());
+    ASSERT_EQ(written.value, static_cast<long>(bytes.size()));
+}
+
+TEST(OverlayFiles, ACreatedFileIsSeenByTheRunButNeverReachesTheHost) {
+    TempTree tree;
+    tree.makeDirectory("BBS/DISPLAY");
+    auto before = snapshot(tree.root());
+    PosixFiles host;
+    OverlayFiles overlay(host);
+    std::string path = tree.path("BBS/DISPLAY/57.BBS");
+
+    ASSERT_TRUE(overlay.create(path).ok());
+    HostEntry entry;
+    ASSERT_TRUE(overlay.inspect(path, entry).ok());
+    EXPECT_FALSE(entry.isDirectory);
+    std::vector<std::string> names;
+    ASSERT_TRUE(overlay.listDirectory(tree.path("BBS/DISPLAY"), names).ok());
+    EXPECT_THAT(names, Contains("57.BBS"));
+    EXPECT_EQ(overlay.create(path).error, EEXIST);
+
+    HostResult opened = overlay.openForWriting(path);
+    ASSERT_TRUE(opened.ok());
+    writeAll(overlay, static_cast<int>(opened.value), "Welcome!\r\n");
+    ASSERT_TRUE(overlay.close(static_cast<int>(opened.value)).ok());
+    EXPECT_EQ(readAll(overlay, path), "Welcome!\r\n");
+
+    EXPECT_EQ(snapshot(tree.root()), before);
+    ASSERT_EQ(overlay.writtenFiles().size(), 1u);
+    EXPECT_FALSE(overlay.writtenFiles()[0]->existedOnHost);
+}
+
+TEST(OverlayFiles, WritesAndCutsOfAHostFileStayInMemory) {
+    TempTree tree;
+    tree.writeFile("BBS/DISPLAY/1.BBS", "OLD NOTICE\r\n");
+    auto before = snapshot(tree.root());
+    PosixFiles host;
+    OverlayFiles overlay(host);
+    std::string path = tree.path("BBS/DISPLAY/1.BBS");
+
+    HostResult opened = overlay.openForWriting(path);
+    ASSERT_TRUE(opened.ok());
+    int descriptor = static_cast<int>(opened.value);
+    writeAll(overlay, descriptor, "NEW");  // no cut yet: the old tail stays behind
+    EXPECT_EQ(readAll(overlay, path), "NEW NOTICE\r\n");
+    ASSERT_TRUE(overlay.truncate(descriptor).ok());
+    writeAll(overlay, descriptor, "A");
+    overlay.close(descriptor);
+
+    EXPECT_EQ(overlay.writtenFiles()[0]->content, std::string("\0\0\0A", 4));
+    EXPECT_EQ(overlay.hostContent(path), "OLD NOTICE\r\n");
+    EXPECT_EQ(snapshot(tree.root()), before);
+}
+
+TEST(OverlayFiles, RefusesWhatTheHostWouldRefuse) {
+    TempTree tree;
+    tree.makeDirectory("BBS");
+    PosixFiles host;
+    OverlayFiles overlay(host);
+
+    EXPECT_EQ(overlay.create(tree.path("BBS/DISPLAY/1.BBS")).error, ENOENT);
+    EXPECT_EQ(overlay.openForWriting(tree.path("BBS/MISSING.TXT")).error, ENOENT);
+    EXPECT_EQ(overlay.openForWriting(tree.path("BBS")).error, EISDIR);
+    EXPECT_EQ(overlay.openForReading(tree.path("BBS/MISSING.TXT")).error, ENOENT);
+    EXPECT_EQ(overlay.close(12345).error, EBADF);
+    std::vector<std::string> names;
+    ASSERT_TRUE(overlay.listDirectory(tree.path("BBS"), names).ok());
+    EXPECT_THAT(names, Not(Contains("1.BBS")));
+    EXPECT_TRUE(overlay.writtenFiles().empty());
+}
+
+}  // namespace
+}  // namespace greldock::testing
