@@ -16,7 +16,7 @@ enum class RunEnding { Normal, NoUserExit, TrapExit, Untrapped };
 // Sees a notice run as it goes, for a program that explains what a run did.
 // Every call has a no-op default; a run without an observer makes none.
 class RunObserver : public ChannelObserver {
-public:
+  public:
     virtual void stepBegins(std::uint16_t /*step*/, Trap /*trapInForce*/) {}
     virtual void trapSet(Trap /*trap*/) {}
     virtual void configRead(const RunConfig& /*config*/) {}

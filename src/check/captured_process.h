@@ -10,7 +10,7 @@ namespace greldock {
 // the console writes plain bytes and no key is ever awaited, and everything
 // written to standard output is kept. The interrupt keys are left alone.
 class CapturedProcess final : public HostProcess {
-public:
+  public:
     bool standardInputIsTerminal() override { return false; }
     bool standardOutputIsTerminal() override { return false; }
     TerminalSize terminalSize() override { return {}; }
@@ -21,7 +21,7 @@ public:
 
     const std::string& output() const { return output_; }
 
-private:
+  private:
     std::string output_;
 };
 

@@ -12,12 +12,15 @@ namespace {
 constexpr std::uint16_t readConfigStep = 4;
 constexpr std::uint16_t readCallerStep = 8;
 
-bool opened(const ChannelOpen* open) { return open != nullptr && !open->failure; }
+bool opened(const ChannelOpen* open) {
+    return open != nullptr && !open->failure;
+}
 
 // The failure the run met while it was at a step, if it met one there.
 std::optional<RaisedFailure> failureAtStep(const RunRecord& record, std::uint16_t step) {
     for (const RaisedFailure& failure : record.failures()) {
-        if (failure.step == step) return failure;
+        if (failure.step == step)
+            return failure;
     }
     return std::nullopt;
 }
@@ -46,8 +49,10 @@ void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         std::optional<std::string> value =
             overlay_.environment(std::string("GRELDOCK_DRIVE_") + letter);
-        if (value && !drives.exists(letter)) result.ignoredDrives.push_back({letter, *value});
-        if (!drives.exists(letter)) continue;
+        if (value && !drives.exists(letter))
+            result.ignoredDrives.push_back({letter, *value});
+        if (!drives.exists(letter))
+            continue;
         DriveLine line{letter, drives.hostRoot(letter), value.has_value(), false};
         HostEntry entry;
         line.hostDirectoryExists = overlay_.inspect(line.hostRoot, entry).ok() && entry.isDirectory;
@@ -55,8 +60,10 @@ void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
     }
     result.workingDirectory = overlay_.workingDirectory().value_or("");
     result.currentDirectory = std::string(1, drives.currentDrive()) + ":";
-    for (const std::string& name : drives.currentDirectory()) result.currentDirectory += "\\" + name;
-    if (drives.currentDirectory().empty()) result.currentDirectory += "\\";
+    for (const std::string& name : drives.currentDirectory())
+        result.currentDirectory += "\\" + name;
+    if (drives.currentDirectory().empty())
+        result.currentDirectory += "\\";
 }
 
 // Reads the configuration and the drop file again, with the same reader calls,
@@ -71,10 +78,12 @@ void DryRun::replayRecords(const DriveTable& drives, CheckResult& result) {
         std::span<const FieldSpec> specs;
         std::optional<ReplayedRecord>& into;
     };
-    for (const Replay& replay : {Replay{configChannel, readConfigStep, configFields(), result.configFields},
-                                 Replay{dropFileChannel, readCallerStep, callerFields(), result.callerFields}}) {
+    for (const Replay& replay :
+         {Replay{configChannel, readConfigStep, configFields(), result.configFields},
+          Replay{dropFileChannel, readCallerStep, callerFields(), result.callerFields}}) {
         const ChannelOpen* open = record.openOf(replay.channel);
-        if (!opened(open) || !record.reached(replay.step)) continue;
+        if (!opened(open) || !record.reached(replay.step))
+            continue;
         try {
             channels.openChannel(open->pathAsBuilt, replay.channel, OpenMode::Input);
         } catch (const Failure&) {
@@ -82,7 +91,8 @@ void DryRun::replayRecords(const DriveTable& drives, CheckResult& result) {
         }
         std::optional<RaisedFailure> failed = failureAtStep(record, replay.step);
         std::optional<int> budget;
-        if (failed) budget = record.bytesRead(replay.channel);
+        if (failed)
+            budget = record.bytesRead(replay.channel);
         replay.into = replayFields(channels, replay.channel, replay.specs, budget,
                                    failed ? failed->number : FailureNumber::DeviceIoError);
     }
@@ -95,7 +105,8 @@ void DryRun::predictFiles(CheckResult& result) {
         predicted.hostPath = file->hostPath;
         predicted.content = file->content;
         predicted.existsOnHost = file->existedOnHost;
-        if (file->existedOnHost) predicted.onDisk = overlay_.hostContent(file->hostPath);
+        if (file->existedOnHost)
+            predicted.onDisk = overlay_.hostContent(file->hostPath);
         for (const RunEvent& event : result.record.events()) {
             const auto* open = std::get_if<ChannelOpen>(&event);
             if (open != nullptr && open->location && open->fullPath &&

@@ -50,7 +50,7 @@ struct CheckResult {
 // Runs greldock's main sequence on an overlay of the host files, so that the
 // host is only looked at, and gathers what the run did and why.
 class DryRun {
-public:
+  public:
     explicit DryRun(HostFiles& host) : overlay_(host) {}
 
     OverlayFiles& overlay() { return overlay_; }
@@ -58,7 +58,7 @@ public:
     // Runs on a seam that sits on overlay(), for instance one that fails a call.
     CheckResult run(HostFiles& runFiles);
 
-private:
+  private:
     void describeDrives(const DriveTable& drives, CheckResult& result);
     void replayRecords(const DriveTable& drives, CheckResult& result);
     void predictFiles(CheckResult& result);

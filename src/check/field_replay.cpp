@@ -41,7 +41,7 @@ constexpr std::array<FieldSpec, 21> callerTable{{
 // Gathers the bytes one read takes from one channel: a byte stepped back
 // belongs to the next read.
 class ByteTap final : public ChannelObserver {
-public:
+  public:
     ByteTap(int channel, std::optional<int> budget, FailureNumber runFailure)
         : channel_(channel), budget_(budget), runFailure_(runFailure) {}
 
@@ -53,9 +53,11 @@ public:
     bool metEnd() const { return metEnd_; }
 
     void byteRead(int number, std::optional<unsigned char> byte) override {
-        if (number != channel_) return;
+        if (number != channel_)
+            return;
         // Past the point where the run's read failed, the replay fails as the run did.
-        if (budget_ && ++taken_ > *budget_) raiseFailure(runFailure_);
+        if (budget_ && ++taken_ > *budget_)
+            raiseFailure(runFailure_);
         if (byte) {
             bytes_ += static_cast<char>(*byte);
         } else {
@@ -63,10 +65,11 @@ public:
         }
     }
     void byteUnread(int number) override {
-        if (number == channel_ && !bytes_.empty()) bytes_.pop_back();
+        if (number == channel_ && !bytes_.empty())
+            bytes_.pop_back();
     }
 
-private:
+  private:
     int channel_;
     std::optional<int> budget_;
     FailureNumber runFailure_;
@@ -91,8 +94,12 @@ void readField(FieldReader& reader, ReplayedField& field) {
 
 }  // namespace
 
-std::span<const FieldSpec> configFields() { return configTable; }
-std::span<const FieldSpec> callerFields() { return callerTable; }
+std::span<const FieldSpec> configFields() {
+    return configTable;
+}
+std::span<const FieldSpec> callerFields() {
+    return callerTable;
+}
 
 ReplayedRecord replayFields(ChannelTable& channels, int channel, std::span<const FieldSpec> specs,
                             std::optional<int> byteBudget, FailureNumber runFailure) {
@@ -105,14 +112,16 @@ ReplayedRecord replayFields(ChannelTable& channels, int channel, std::span<const
         field.spec = &spec;
         tap.startField();
         try {
-            if (spec.startsGroup || !reader) reader.emplace(channels, channel);
+            if (spec.startsGroup || !reader)
+                reader.emplace(channels, channel);
             readField(*reader, field);
         } catch (const Failure& failure) {
             field.failure = failure.number();
         }
         field.bytes = tap.bytes();
         field.metEnd = tap.metEnd();
-        if (field.failure) break;
+        if (field.failure)
+            break;
     }
     channels.setObserver(nullptr);
     return record;

@@ -29,7 +29,7 @@ std::span<const FieldSpec> callerFields();
 
 struct ReplayedField {
     const FieldSpec* spec = nullptr;
-    std::string bytes;   // what the read consumed from the file, terminator included
+    std::string bytes;    // what the read consumed from the file, terminator included
     bool metEnd = false;  // the read met the end of the file
     std::optional<FailureNumber> failure;  // the read failed; no value
     std::string text;

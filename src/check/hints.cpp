@@ -17,7 +17,9 @@ constexpr int templateChannelNumber = 4;
 constexpr std::size_t callerFieldCount = 21;
 constexpr std::size_t configFieldCount = 3;
 
-std::string quoted(std::string_view text) { return "\"" + visibleBytes(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + visibleBytes(text) + "\"";
+}
 
 bool failedWith(const ChannelOpen* open, FailureNumber number) {
     return open != nullptr && open->failure == number;
@@ -39,7 +41,8 @@ const ReplayedField* fieldOverLfLines(const ReplayedRecord& record) {
     for (const ReplayedField& field : record.fields) {
         bool hasLf = field.bytes.find('\n') != std::string::npos;
         bool hasCr = field.bytes.find('\r') != std::string::npos;
-        if (hasLf && !hasCr && field.metEnd) return &field;
+        if (hasLf && !hasCr && field.metEnd)
+            return &field;
     }
     return nullptr;
 }
@@ -47,7 +50,8 @@ const ReplayedField* fieldOverLfLines(const ReplayedRecord& record) {
 void lfOnlyHint(const ReplayedRecord& record, const char* fileName,
                 std::vector<std::string>& hints) {
     const ReplayedField* field = fieldOverLfLines(record);
-    if (field == nullptr) return;
+    if (field == nullptr)
+        return;
     hints.push_back(std::string(fileName) +
                     " has lines that end in LF only. greldock ends a field at a comma or a CR"
                     " (CR LF, or a CR alone), never at an LF, so everything from field " +
@@ -58,9 +62,11 @@ void lfOnlyHint(const ReplayedRecord& record, const char* fileName,
 
 // The number of fields a record held when a read met the end of the file.
 std::optional<std::size_t> fieldsBeforeEnd(const ReplayedRecord& record) {
-    if (record.fields.empty()) return std::nullopt;
+    if (record.fields.empty())
+        return std::nullopt;
     const ReplayedField& last = record.fields.back();
-    if (last.failure != FailureNumber::InputPastEndOfFile) return std::nullopt;
+    if (last.failure != FailureNumber::InputPastEndOfFile)
+        return std::nullopt;
     return record.fields.size() - 1;
 }
 
@@ -96,13 +102,17 @@ bool endsAtLineEnd(const ReplayedField& field) {
 }
 
 void locationHint(const CheckResult& result, std::vector<std::string>& hints) {
-    if (!result.callerFields) return;
+    if (!result.callerFields)
+        return;
     const std::vector<ReplayedField>& fields = result.callerFields->fields;
     constexpr std::size_t city = 8;
     constexpr std::size_t state = 9;
-    if (fields.size() <= state || fields[state].failure) return;
-    if (!endsAtLineEnd(fields[city]) || fields[city].text.find(',') != std::string::npos) return;
-    if (!looksLikeDate(fields[state].text)) return;
+    if (fields.size() <= state || fields[state].failure)
+        return;
+    if (!endsAtLineEnd(fields[city]) || fields[city].text.find(',') != std::string::npos)
+        return;
+    if (!looksLikeDate(fields[state].text))
+        return;
     hints.push_back("TRIBBS.SYS: the location line " + quoted(fields[city].text) +
                     " has no comma, so it is one field (city), the state took the next line " +
                     quoted(fields[state].text) +
@@ -132,26 +142,29 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
                            std::vector<std::string>& hints) {
     for (const RunEvent& event : result.record.events()) {
         const auto* open = std::get_if<ChannelOpen>(&event);
-        if (!failedWith(open, FailureNumber::PathNotFound) || !open->fullPath) continue;
+        if (!failedWith(open, FailureNumber::PathNotFound) || !open->fullPath)
+            continue;
         auto missing = missingDirectory(files, drives, *open->fullPath);
-        if (!missing) continue;
+        if (!missing)
+            continue;
         const auto& [dosDirectory, lookedIn] = *missing;
         std::string hint = "The directory " + dosDirectory + " does not exist: nothing in " +
                            lookedIn + " matches " + quoted(lastName(dosDirectory)) +
-                           ", so channel " + std::to_string(open->number) + " (" +
-                           *open->fullPath + ") cannot be opened.";
+                           ", so channel " + std::to_string(open->number) + " (" + *open->fullPath +
+                           ") cannot be opened.";
         if (toDosUpper(lastName(dosDirectory)) == "DISPLAY") {
             hint += " The display directory must exist before greldock runs";
             if (open->number == noticeChannelNumber) {
-                hint += "; without it the run ends through DropFileTrap even though"
-                        " TRIBBS.SYS was read fine";
+                hint +=
+                    "; without it the run ends through DropFileTrap even though"
+                    " TRIBBS.SYS was read fine";
             }
             hint += ". Create " + joinHostPath(lookedIn, "display") + ".";
         }
-        bool driveMapped = std::any_of(result.drives.begin(), result.drives.end(),
-                                       [&](const DriveLine& drive) {
-                                           return drive.letter == dosDirectory[0] && drive.mapped;
-                                       });
+        bool driveMapped =
+            std::any_of(result.drives.begin(), result.drives.end(), [&](const DriveLine& drive) {
+                return drive.letter == dosDirectory[0] && drive.mapped;
+            });
         if (!driveMapped) {
             hint += " GRELDOCK_DRIVE_" + std::string(1, dosDirectory[0]) + " is not set, so " +
                     std::string(1, dosDirectory[0]) + ": is the host root /.";
@@ -163,7 +176,8 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
 void unmappedDriveHints(const CheckResult& result, std::vector<std::string>& hints) {
     for (const RunEvent& event : result.record.events()) {
         const auto* open = std::get_if<ChannelOpen>(&event);
-        if (!failedWith(open, FailureNumber::DeviceUnavailable)) continue;
+        if (!failedWith(open, FailureNumber::DeviceUnavailable))
+            continue;
         char letter = toDosUpper(open->pathAsBuilt[0]);
         std::string variable = std::string("GRELDOCK_DRIVE_") + letter;
         hints.push_back("Drive " + std::string(1, letter) + ": is not mapped: the path " +
@@ -174,8 +188,7 @@ void unmappedDriveHints(const CheckResult& result, std::vector<std::string>& hin
 }
 
 // The host directory the template would be found in, when the run tells it.
-std::optional<std::string> templateDirectory(const CheckResult& result,
-                                             const ChannelOpen& open) {
+std::optional<std::string> templateDirectory(const CheckResult& result, const ChannelOpen& open) {
     if (open.location && open.location->status == HostLocation::Status::LastNameMissing) {
         return parentOf(open.location->hostPath);
     }
@@ -196,20 +209,26 @@ void templateNameHint(const CheckResult& result, HostFiles& files,
         !failedWith(open, FailureNumber::BadFileName)) {
         return;
     }
-    if (!result.record.config()) return;
+    if (!result.record.config())
+        return;
     std::optional<std::string> directory = templateDirectory(result, *open);
-    if (!directory) return;
+    if (!directory)
+        return;
     std::vector<std::string> names;
-    if (!files.listDirectory(*directory, names).ok()) return;
+    if (!files.listDirectory(*directory, names).ok())
+        return;
     std::sort(names.begin(), names.end());
 
     std::string wanted = lastName(result.record.config()->templateName);
     std::optional<std::string> wantedDos = shapeDosName(wanted);
     for (const std::string& name : names) {
-        if (isDosName(name)) continue;
+        if (isDosName(name))
+            continue;
         std::optional<std::string> dos = shapeDosName(name);
-        bool same = equalIgnoringAsciiCase(name, wanted) || (dos && wantedDos && *dos == *wantedDos);
-        if (!same) continue;
+        bool same =
+            equalIgnoringAsciiCase(name, wanted) || (dos && wantedDos && *dos == *wantedDos);
+        if (!same)
+            continue;
         std::string hint = "The template " + quoted(wanted) + " matches the host file " +
                            joinHostPath(*directory, name) +
                            " only by a name that is not a valid DOS name (at most 8 characters,"
@@ -223,8 +242,10 @@ void templateNameHint(const CheckResult& result, HostFiles& files,
 void readOnlyHints(const CheckResult& result, std::vector<std::string>& hints) {
     for (const RunEvent& event : result.record.events()) {
         const auto* open = std::get_if<ChannelOpen>(&event);
-        if (!failedWith(open, FailureNumber::PathFileAccessError) || !open->location) continue;
-        if (open->mode != OpenMode::Output || !open->location->entry.readOnly) continue;
+        if (!failedWith(open, FailureNumber::PathFileAccessError) || !open->location)
+            continue;
+        if (open->mode != OpenMode::Output || !open->location->entry.readOnly)
+            continue;
         hints.push_back(open->location->hostPath +
                         " has no write permission bit, so greldock treats it as a read-only"
                         " file and cannot write it, whoever runs it. Give it a write bit"
@@ -237,8 +258,10 @@ void readOnlyHints(const CheckResult& result, std::vector<std::string>& hints) {
 std::vector<std::string> findHints(const CheckResult& result, HostFiles& files,
                                    const DriveTable& drives) {
     std::vector<std::string> hints;
-    if (result.configFields) lfOnlyHint(*result.configFields, "GRELDOCK.CFG", hints);
-    if (result.callerFields) lfOnlyHint(*result.callerFields, "TRIBBS.SYS", hints);
+    if (result.configFields)
+        lfOnlyHint(*result.configFields, "GRELDOCK.CFG", hints);
+    if (result.callerFields)
+        lfOnlyHint(*result.callerFields, "TRIBBS.SYS", hints);
     locationHint(result, hints);
     shortRecordHints(result, hints);
     unmappedDriveHints(result, hints);

@@ -14,9 +14,13 @@ std::string parentOf(const std::string& hostPath) {
     return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
 }
 
-std::string nameOf(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
+std::string nameOf(const std::string& hostPath) {
+    return hostPath.substr(hostPath.rfind('/') + 1);
+}
 
-std::string quoted(std::string_view bytes) { return "\"" + visibleBytes(bytes) + "\""; }
+std::string quoted(std::string_view bytes) {
+    return "\"" + visibleBytes(bytes) + "\"";
+}
 
 std::string stepTitle(std::uint16_t step) {
     switch (step) {
@@ -96,8 +100,10 @@ void addDrives(const CheckResult& result, std::string& out) {
     for (const DriveLine& drive : result.drives) {
         std::string variable = std::string("GRELDOCK_DRIVE_") + drive.letter;
         out += "  " + std::string(1, drive.letter) + ": " + drive.hostRoot;
-        out += drive.mapped ? "  (" + variable + ")" : "  (the default: " + variable + " is not set)";
-        if (!drive.hostDirectoryExists) out += "  -- no such directory on the host";
+        out +=
+            drive.mapped ? "  (" + variable + ")" : "  (the default: " + variable + " is not set)";
+        if (!drive.hostDirectoryExists)
+            out += "  -- no such directory on the host";
         out += "\n";
     }
     for (const IgnoredDrive& ignored : result.ignoredDrives) {
@@ -109,7 +115,8 @@ void addDrives(const CheckResult& result, std::string& out) {
     out += "  current drive and directory " + result.currentDirectory + "\n";
     if (result.currentDirectory == "C:\\") {
         for (const DriveLine& drive : result.drives) {
-            if (drive.letter != 'C' || drive.hostRoot == result.workingDirectory) continue;
+            if (drive.letter != 'C' || drive.hostRoot == result.workingDirectory)
+                continue;
             const std::string& root = drive.hostRoot;
             bool below = root == "/" || result.workingDirectory.starts_with(root + "/");
             out += below ? "  (a name on the working directory's path below C: is not a DOS name,"
@@ -121,14 +128,18 @@ void addDrives(const CheckResult& result, std::string& out) {
 }
 
 std::string hostFileText(const ChannelOpen& open) {
-    if (!open.fullPath) return "none";
-    if (!open.location) return "not looked up: the open was refused before the host was asked";
+    if (!open.fullPath)
+        return "none";
+    if (!open.location)
+        return "not looked up: the open was refused before the host was asked";
     const HostLocation& location = *open.location;
     switch (location.status) {
         case HostLocation::Status::Found: {
             std::string text = location.hostPath;
-            if (location.entry.isDirectory) text += " (a directory, not a file)";
-            if (location.entry.readOnly) text += " (no write permission bit: read-only)";
+            if (location.entry.isDirectory)
+                text += " (a directory, not a file)";
+            if (location.entry.readOnly)
+                text += " (no write permission bit: read-only)";
             return text;
         }
         case HostLocation::Status::LastNameMissing:
@@ -153,7 +164,8 @@ void addOpen(const ChannelOpen& open, std::string& out) {
            (open.mode == OpenMode::Input ? "Input" : "Output") + "\n";
     out += "      path as built  " + quoted(open.pathAsBuilt) + "\n";
     out += "      DOS path       " +
-           (open.fullPath ? visibleBytes(*open.fullPath) : "none: the path does not resolve") + "\n";
+           (open.fullPath ? visibleBytes(*open.fullPath) : "none: the path does not resolve") +
+           "\n";
     out += "      host file      " + hostFileText(open) + "\n";
     out += "      outcome        " +
            (open.failure ? "failed: " + failureText(*open.failure) : std::string("opened")) + "\n";
@@ -172,7 +184,8 @@ std::string kindName(FieldKind kind) {
 }
 
 std::string valueText(const ReplayedField& field) {
-    if (field.failure) return "failed: " + failureText(*field.failure);
+    if (field.failure)
+        return "failed: " + failureText(*field.failure);
     switch (field.spec->kind) {
         case FieldKind::Text:
             return "value " + quoted(field.text);
@@ -187,7 +200,8 @@ std::string valueText(const ReplayedField& field) {
 }
 
 std::string padded(std::string text, std::size_t width) {
-    if (text.size() < width) text.resize(width, ' ');
+    if (text.size() < width)
+        text.resize(width, ' ');
     return text;
 }
 
@@ -197,7 +211,8 @@ void addFields(const ReplayedRecord& record, std::size_t fieldCount, std::string
         out += "    " + padded(std::string(3 - position.size(), ' ') + position, 4) +
                padded(field.spec->name, 17) + padded(kindName(field.spec->kind), 8) + "from " +
                quoted(field.bytes);
-        if (field.metEnd) out += " and the end of the file";
+        if (field.metEnd)
+            out += " and the end of the file";
         out += ", " + valueText(field) + "\n";
     }
     if (record.fields.size() < fieldCount) {
@@ -220,15 +235,16 @@ struct Printer {
         }
     }
     void operator()(const TrapSet& set) {
-        out += "  step " + std::to_string(trapStep(set.trap)) + ": set " + trapName(set.trap) + "\n";
+        out +=
+            "  step " + std::to_string(trapStep(set.trap)) + ": set " + trapName(set.trap) + "\n";
     }
     void operator()(const ChannelOpen& open) { addOpen(open, out); }
     void operator()(const LevelTest& test) {
         bool equal = test.securityLevel == test.unvalidatedLevel;
-        out += "    securityLevel " + std::to_string(test.securityLevel) + ", unvalidatedLevel " +
-               std::to_string(test.unvalidatedLevel) +
-               (equal ? ": equal, the caller is reported\n"
-                      : ": they differ, no caller to report\n");
+        out +=
+            "    securityLevel " + std::to_string(test.securityLevel) + ", unvalidatedLevel " +
+            std::to_string(test.unvalidatedLevel) +
+            (equal ? ": equal, the caller is reported\n" : ": they differ, no caller to report\n");
     }
     void operator()(const RaisedFailure& failure) {
         std::string text = "failure " + failureText(failure.number);
@@ -252,13 +268,15 @@ void addEnding(const CheckResult& result, std::string& out) {
     std::string status = std::to_string(record.exitStatus());
     switch (record.ending()) {
         case RunEnding::Normal:
-            out += "  normal end: every channel closed, greldock exits with status " + status +
-                   ".\n";
+            out +=
+                "  normal end: every channel closed, greldock exits with status " + status + ".\n";
             return;
         case RunEnding::NoUserExit:
-            out += "  NoUserExit: the caller's level differs from the configured one, so greldock"
-                   " shows \"No users to process on this call.\", leaves the notice file empty"
-                   " and exits with status " + status + ".\n";
+            out +=
+                "  NoUserExit: the caller's level differs from the configured one, so greldock"
+                " shows \"No users to process on this call.\", leaves the notice file empty"
+                " and exits with status " +
+                status + ".\n";
             return;
         case RunEnding::TrapExit:
         case RunEnding::Untrapped:
@@ -290,27 +308,33 @@ void addScreen(const CheckResult& result, std::string& out) {
 
 std::string changeText(const PredictedFile& file) {
     std::string size = std::to_string(file.content.size()) + " bytes";
-    if (!file.existsOnHost) return "would hold " + size + "; a new file";
-    if (!file.onDisk) return "would hold " + size + "; what it holds now cannot be read";
-    if (*file.onDisk == file.content) return "would hold " + size + ", the same bytes as now";
+    if (!file.existsOnHost)
+        return "would hold " + size + "; a new file";
+    if (!file.onDisk)
+        return "would hold " + size + "; what it holds now cannot be read";
+    if (*file.onDisk == file.content)
+        return "would hold " + size + ", the same bytes as now";
     return "would hold " + size + "; it holds " + std::to_string(file.onDisk->size()) +
            " bytes now, and they would change";
 }
 
 void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
     out += "\nFiles the run would write\n";
-    if (result.files.empty()) out += "  none\n";
+    if (result.files.empty())
+        out += "  none\n";
     for (const PredictedFile& file : result.files) {
-        out += "  " + (file.dosPath.empty() ? file.hostPath : file.dosPath + " = " + file.hostPath) +
-               "\n";
+        out += "  " +
+               (file.dosPath.empty() ? file.hostPath : file.dosPath + " = " + file.hostPath) + "\n";
         out += "    " + changeText(file) + "\n";
-        if (!showFiles) continue;
+        if (!showFiles)
+            continue;
         for (const std::string& line : visibleLines(file.content)) out += "    | " + line + "\n";
     }
 }
 
 void addHints(const CheckResult& result, std::string& out) {
-    if (result.hints.empty()) return;
+    if (result.hints.empty())
+        return;
     out += "\nHints\n";
     for (const std::string& hint : result.hints) out += "  - " + hint + "\n";
 }
@@ -318,7 +342,8 @@ void addHints(const CheckResult& result, std::string& out) {
 }  // namespace
 
 std::string formatReport(const CheckResult& result, bool showFiles) {
-    std::string out = "greldock-check: what a greldock run here would do. Nothing on disk is changed.\n\n";
+    std::string out =
+        "greldock-check: what a greldock run here would do. Nothing on disk is changed.\n\n";
     addDrives(result, out);
     addRun(result, out);
     addEnding(result, out);

@@ -9,7 +9,8 @@ int RunRecord::bytesRead(int channel) const {
 const ChannelOpen* RunRecord::openOf(int channel) const {
     for (const RunEvent& event : events_) {
         const auto* open = std::get_if<ChannelOpen>(&event);
-        if (open != nullptr && open->number == channel) return open;
+        if (open != nullptr && open->number == channel)
+            return open;
     }
     return nullptr;
 }
@@ -17,7 +18,8 @@ const ChannelOpen* RunRecord::openOf(int channel) const {
 std::vector<RaisedFailure> RunRecord::failures() const {
     std::vector<RaisedFailure> found;
     for (const RunEvent& event : events_) {
-        if (const auto* failure = std::get_if<RaisedFailure>(&event)) found.push_back(*failure);
+        if (const auto* failure = std::get_if<RaisedFailure>(&event))
+            found.push_back(*failure);
     }
     return found;
 }
@@ -25,13 +27,15 @@ std::vector<RaisedFailure> RunRecord::failures() const {
 bool RunRecord::reached(std::uint16_t step) const {
     for (const RunEvent& event : events_) {
         const auto* begun = std::get_if<StepBegun>(&event);
-        if (begun != nullptr && begun->step == step) return true;
+        if (begun != nullptr && begun->step == step)
+            return true;
     }
     return false;
 }
 
 ChannelOpen* RunRecord::openInProgress() {
-    if (events_.empty()) return nullptr;
+    if (events_.empty())
+        return nullptr;
     return std::get_if<ChannelOpen>(&events_.back());
 }
 
@@ -68,15 +72,18 @@ void RunRecord::openAttempted(int number, OpenMode mode, std::string_view path) 
 }
 
 void RunRecord::pathResolved(const std::string& fullPath) {
-    if (ChannelOpen* open = openInProgress()) open->fullPath = fullPath;
+    if (ChannelOpen* open = openInProgress())
+        open->fullPath = fullPath;
 }
 
 void RunRecord::hostLocated(const HostLocation& location) {
-    if (ChannelOpen* open = openInProgress()) open->location = location;
+    if (ChannelOpen* open = openInProgress())
+        open->location = location;
 }
 
 void RunRecord::openFailed(int /*number*/, FailureNumber failure) {
-    if (ChannelOpen* open = openInProgress()) open->failure = failure;
+    if (ChannelOpen* open = openInProgress())
+        open->failure = failure;
 }
 
 void RunRecord::closeFailed(int number, FailureNumber failure) {
@@ -85,7 +92,8 @@ void RunRecord::closeFailed(int number, FailureNumber failure) {
 }
 
 void RunRecord::byteRead(int number, std::optional<unsigned char> /*byte*/) {
-    if (number >= 0 && number < 256) ++bytesRead_[static_cast<std::size_t>(number)];
+    if (number >= 0 && number < 256)
+        ++bytesRead_[static_cast<std::size_t>(number)];
 }
 
 }  // namespace greldock

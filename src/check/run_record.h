@@ -16,7 +16,7 @@ struct ChannelOpen {
     int number = 0;
     OpenMode mode = OpenMode::Input;
     std::string pathAsBuilt;
-    std::optional<std::string> fullPath;     // none when the path could not be resolved
+    std::optional<std::string> fullPath;   // none when the path could not be resolved
     std::optional<HostLocation> location;  // none when no host look-up was made
     std::optional<FailureNumber> failure;  // none when the channel opened
 };
@@ -43,7 +43,7 @@ using RunEvent = std::variant<StepBegun, TrapSet, ChannelOpen, LevelTest, Raised
 
 // Everything a run showed its observer, in the order it happened.
 class RunRecord final : public RunObserver {
-public:
+  public:
     const std::vector<RunEvent>& events() const { return events_; }
     RunEnding ending() const { return ending_; }
     int exitStatus() const { return exitStatus_; }
@@ -74,7 +74,7 @@ public:
     void closeFailed(int number, FailureNumber failure) override;
     void byteRead(int number, std::optional<unsigned char> byte) override;
 
-private:
+  private:
     ChannelOpen* openInProgress();
 
     std::vector<RunEvent> events_;

@@ -23,7 +23,8 @@ std::string visibleByte(unsigned char byte) {
         default:
             break;
     }
-    if (byte >= 32 && byte < 127) return std::string(1, static_cast<char>(byte));
+    if (byte >= 32 && byte < 127)
+        return std::string(1, static_cast<char>(byte));
     char hex[8];
     std::snprintf(hex, sizeof hex, "<x%02X>", byte);
     return hex;

@@ -14,7 +14,8 @@ constexpr dev_t memoryDevice = static_cast<dev_t>(-1);
 
 std::string parentOf(const std::string& hostPath) {
     std::size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos || slash == 0) return "/";
+    if (slash == std::string::npos || slash == 0)
+        return "/";
     return hostPath.substr(0, slash);
 }
 
@@ -27,7 +28,8 @@ std::string nameOf(const std::string& hostPath) {
 
 OverlayFiles::~OverlayFiles() {
     for (const auto& [descriptor, handle] : handles_) {
-        if (handle.hostDescriptor >= 0) host_.close(handle.hostDescriptor);
+        if (handle.hostDescriptor >= 0)
+            host_.close(handle.hostDescriptor);
     }
 }
 
@@ -39,7 +41,8 @@ std::vector<const OverlayFile*> OverlayFiles::writtenFiles() const {
 
 std::optional<std::string> OverlayFiles::hostContent(const std::string& hostPath) {
     HostResult opened = host_.openForReading(hostPath);
-    if (!opened.ok()) return std::nullopt;
+    if (!opened.ok())
+        return std::nullopt;
     int descriptor = static_cast<int>(opened.value);
     std::string content;
     std::array<char, 4096> chunk;
@@ -48,7 +51,8 @@ std::optional<std::string> OverlayFiles::hostContent(const std::string& hostPath
         content.append(chunk.data(), static_cast<std::size_t>(got.value));
     }
     host_.close(descriptor);
-    if (!got.ok()) return std::nullopt;
+    if (!got.ok())
+        return std::nullopt;
     return content;
 }
 
@@ -82,11 +86,14 @@ std::optional<std::string> OverlayFiles::environment(const std::string& name) {
     return host_.environment(name);
 }
 
-std::optional<std::string> OverlayFiles::workingDirectory() { return host_.workingDirectory(); }
+std::optional<std::string> OverlayFiles::workingDirectory() {
+    return host_.workingDirectory();
+}
 
 HostResult OverlayFiles::inspect(const std::string& path, HostEntry& entry) {
     const OverlayFile* file = heldFile(path);
-    if (file == nullptr || file->existedOnHost) return host_.inspect(path, entry);
+    if (file == nullptr || file->existedOnHost)
+        return host_.inspect(path, entry);
     entry = HostEntry{};
     entry.identity = file->identity;
     return HostResult::success();
@@ -94,27 +101,34 @@ HostResult OverlayFiles::inspect(const std::string& path, HostEntry& entry) {
 
 HostResult OverlayFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
     HostResult listed = host_.listDirectory(path, names);
-    if (!listed.ok()) return listed;
+    if (!listed.ok())
+        return listed;
     for (const auto& [hostPath, file] : files_) {
-        if (file.existedOnHost || parentOf(hostPath) != path) continue;
+        if (file.existedOnHost || parentOf(hostPath) != path)
+            continue;
         std::string name = nameOf(hostPath);
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
     }
     return listed;
 }
 
 HostResult OverlayFiles::openForReading(const std::string& path) {
-    if (OverlayFile* file = heldFile(path)) return newHandle({-1, file, 0, false});
+    if (OverlayFile* file = heldFile(path))
+        return newHandle({-1, file, 0, false});
     HostResult opened = host_.openForReading(path);
-    if (!opened.ok()) return opened;
+    if (!opened.ok())
+        return opened;
     return newHandle({static_cast<int>(opened.value), nullptr, 0, false});
 }
 
 HostResult OverlayFiles::openForWriting(const std::string& path) {
-    if (OverlayFile* file = heldFile(path)) return newHandle({-1, file, 0, true});
+    if (OverlayFile* file = heldFile(path))
+        return newHandle({-1, file, 0, true});
     // Only to learn whether the host would let the run write here; nothing is written.
     HostResult probe = host_.openForWriting(path);
-    if (!probe.ok()) return probe;
+    if (!probe.ok())
+        return probe;
     host_.close(static_cast<int>(probe.value));
     HostEntry entry;
     host_.inspect(path, entry);
@@ -125,25 +139,31 @@ HostResult OverlayFiles::openForWriting(const std::string& path) {
 
 HostResult OverlayFiles::create(const std::string& path) {
     HostEntry entry;
-    if (heldFile(path) != nullptr) return HostResult::failure(EEXIST);
+    if (heldFile(path) != nullptr)
+        return HostResult::failure(EEXIST);
     HostResult existing = host_.inspect(path, entry);
-    if (existing.ok()) return HostResult::failure(EEXIST);
-    if (existing.error != ENOENT) return existing;
+    if (existing.ok())
+        return HostResult::failure(EEXIST);
+    if (existing.error != ENOENT)
+        return existing;
     HostResult parent = inspect(parentOf(path), entry);
-    if (!parent.ok()) return parent;
-    if (!entry.isDirectory) return HostResult::failure(ENOTDIR);
+    if (!parent.ok())
+        return parent;
+    if (!entry.isDirectory)
+        return HostResult::failure(ENOTDIR);
     hold(path, false, {memoryDevice, nextInode_++});
     return HostResult::success();
 }
 
 HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
     Handle* handle = findHandle(descriptor);
-    if (handle == nullptr) return HostResult::failure(EBADF);
-    if (handle->hostDescriptor >= 0) return host_.read(handle->hostDescriptor, buffer, size);
+    if (handle == nullptr)
+        return HostResult::failure(EBADF);
+    if (handle->hostDescriptor >= 0)
+        return host_.read(handle->hostDescriptor, buffer, size);
     const std::string& content = handle->file->content;
-    std::size_t count = handle->position < content.size()
-                            ? std::min(size, content.size() - handle->position)
-                            : 0;
+    std::size_t count =
+        handle->position < content.size() ? std::min(size, content.size() - handle->position) : 0;
     std::memcpy(buffer, content.data() + handle->position, count);
     handle->position += count;
     return HostResult::success(static_cast<long>(count));
@@ -151,9 +171,11 @@ HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
 
 HostResult OverlayFiles::write(int descriptor, const void* buffer, std::size_t size) {
     Handle* handle = findHandle(descriptor);
-    if (handle == nullptr || !handle->writable) return HostResult::failure(EBADF);
+    if (handle == nullptr || !handle->writable)
+        return HostResult::failure(EBADF);
     std::string& content = handle->file->content;
-    if (content.size() < handle->position + size) content.resize(handle->position + size);
+    if (content.size() < handle->position + size)
+        content.resize(handle->position + size);
     content.replace(handle->position, size, static_cast<const char*>(buffer), size);
     handle->position += size;
     return HostResult::success(static_cast<long>(size));
@@ -161,17 +183,21 @@ HostResult OverlayFiles::write(int descriptor, const void* buffer, std::size_t s
 
 HostResult OverlayFiles::truncate(int descriptor) {
     Handle* handle = findHandle(descriptor);
-    if (handle == nullptr) return HostResult::failure(EBADF);
-    if (!handle->writable) return HostResult::failure(EINVAL);
+    if (handle == nullptr)
+        return HostResult::failure(EBADF);
+    if (!handle->writable)
+        return HostResult::failure(EINVAL);
     handle->file->content.clear();
     return HostResult::success();
 }
 
 HostResult OverlayFiles::close(int descriptor) {
     Handle* handle = findHandle(descriptor);
-    if (handle == nullptr) return HostResult::failure(EBADF);
+    if (handle == nullptr)
+        return HostResult::failure(EBADF);
     HostResult closed = HostResult::success();
-    if (handle->hostDescriptor >= 0) closed = host_.close(handle->hostDescriptor);
+    if (handle->hostDescriptor >= 0)
+        closed = host_.close(handle->hostDescriptor);
     handles_.erase(descriptor);
     return closed;
 }

@@ -26,7 +26,7 @@ struct OverlayFile {
 // again at once, without a byte written, so that the host's own refusal (no
 // access, a read-only file system) is the answer the run gets.
 class OverlayFiles final : public HostFiles {
-public:
+  public:
     explicit OverlayFiles(HostFiles& host) : host_(host) {}
     OverlayFiles(const OverlayFiles&) = delete;
     OverlayFiles& operator=(const OverlayFiles&) = delete;
@@ -49,7 +49,7 @@ public:
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
 
-private:
+  private:
     // An open descriptor of this layer: a host descriptor for reading a host
     // file, or a position in a file held in memory.
     struct Handle {

@@ -42,7 +42,9 @@ struct StatusCase {
     std::string ending;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EachStatus : public ::testing::TestWithParam<StatusCase> {};
 
@@ -66,11 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                        tree.writeFile("BBS/TRIBBS.SYS", joinLines(dropFileLines(99)));
                    },
                    0, "NoUserExit"},
-        StatusCase{"TrapExit",
-                   [](const TempTree& tree) {
-                       std::filesystem::remove_all(tree.path("BBS/DISPLAY"));
-                   },
-                   1, "trap exit DropFileTrap after failure 76 \"Path not found\" at step 7"},
+        StatusCase{
+            "TrapExit",
+            [](const TempTree& tree) { std::filesystem::remove_all(tree.path("BBS/DISPLAY")); }, 1,
+            "trap exit DropFileTrap after failure 76 \"Path not found\" at step 7"},
         StatusCase{"Untrapped",
                    [](const TempTree& tree) {
                        tree.writeFile("tribbs/greldock.cfg",

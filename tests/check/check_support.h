@@ -26,9 +26,26 @@ inline const std::string welcomeText = "Welcome!\r\nThe sysop will validate you 
 
 // The drop file's lines for a caller at the given level, in the usual layout.
 inline std::vector<std::string> dropFileLines(int level = 10) {
-    return {"57", "SAMPLE CALLER", "XXXXXXXX", std::to_string(level), "N", "Y", "45",
-            "555-555-0100", "SPRINGFIELD, IL", "01/02/70", "1", "2", "14400", "19200", "Y",
-            "Y", "N", "N", "NIGHT OWL", "N"};
+    return {"57",
+            "SAMPLE CALLER",
+            "XXXXXXXX",
+            std::to_string(level),
+            "N",
+            "Y",
+            "45",
+            "555-555-0100",
+            "SPRINGFIELD, IL",
+            "01/02/70",
+            "1",
+            "2",
+            "14400",
+            "19200",
+            "Y",
+            "Y",
+            "N",
+            "N",
+            "NIGHT OWL",
+            "N"};
 }
 
 inline std::string joinLines(const std::vector<std::string>& lines,
@@ -76,7 +93,8 @@ inline std::map<std::string, EntryState> snapshot(const std::string& root) {
             while (descriptor >= 0 && (got = read(descriptor, chunk.data(), chunk.size())) > 0) {
                 state.content.append(chunk.data(), static_cast<std::size_t>(got));
             }
-            if (descriptor >= 0) close(descriptor);
+            if (descriptor >= 0)
+                close(descriptor);
         }
         entries[path] = state;
     }
@@ -85,8 +103,9 @@ inline std::map<std::string, EntryState> snapshot(const std::string& root) {
 
 // A copy of a tree, for a real run beside the dry run.
 inline void copyTree(const TempTree& from, const TempTree& to) {
-    std::filesystem::copy(from.root(), to.root(), std::filesystem::copy_options::recursive |
-                                                      std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy(from.root(), to.root(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
 }
 
 inline std::string checkBinary() {
@@ -99,7 +118,8 @@ inline std::string checkBinary() {
 inline ProgramRun runCheckProgram(const std::string& driveC,
                                   const std::vector<std::string>& arguments = {}) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {};
+    if (pipe(pipeEnds) != 0)
+        return {};
     std::string binary = checkBinary();
     pid_t child = fork();
     if (child == 0) {
@@ -109,7 +129,8 @@ inline ProgramRun runCheckProgram(const std::string& driveC,
         close(pipeEnds[1]);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
-        if (chdir(driveC.c_str()) != 0) _exit(120);
+        if (chdir(driveC.c_str()) != 0)
+            _exit(120);
         std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
         std::vector<char*> environment = {drive.data(), nullptr};
         std::vector<std::string> words = {binary};

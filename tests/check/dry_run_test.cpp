@@ -17,11 +17,11 @@ using namespace std::string_literals;
 #include "check/report.h"
 #include "check/run_record.h"
 #include "check/visible_bytes.h"
+#include "check_support.h"
 #include "console/console.h"
 #include "platform/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
-#include "check_support.h"
 
 namespace greldock::testing {
 namespace {
@@ -96,7 +96,8 @@ std::vector<EndingCase> endingCases() {
 std::map<std::string, std::string> filesBelow(const std::string& root) {
     std::map<std::string, std::string> files;
     for (const auto& [path, state] : snapshot(root)) {
-        if (S_ISREG(state.mode)) files[path.substr(root.size() + 1)] = state.content;
+        if (S_ISREG(state.mode))
+            files[path.substr(root.size() + 1)] = state.content;
     }
     return files;
 }
@@ -122,7 +123,9 @@ RealRun runReally(const TempTree& copy, int failedClose) {
     return {status, process.output};
 }
 
-void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class EachEnding : public ::testing::TestWithParam<EndingCase> {};
 
@@ -136,7 +139,8 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
     TreeFiles host(posix, tree.root());
     DryRun dryRun(host);
     FaultyFiles faults(dryRun.overlay());
-    if (c.failedClose != 0) faults.failCall(HostCall::Close, c.failedClose, EIO);
+    if (c.failedClose != 0)
+        faults.failCall(HostCall::Close, c.failedClose, EIO);
     CheckResult result = dryRun.run(faults);
     std::string report = formatReport(result, false);
 
@@ -247,8 +251,9 @@ TEST(DryRunFields, StopWhereARefusedReadStoppedTheRun) {
     ASSERT_TRUE(result.callerFields);
     ASSERT_EQ(result.callerFields->fields.size(), 1u);
     EXPECT_EQ(result.callerFields->fields[0].failure, FailureNumber::DeviceIoError);
-    EXPECT_THAT(formatReport(result, false),
-                HasSubstr("trap exit DropFileTrap after failure 57 \"Device I/O error\" at step 8"));
+    EXPECT_THAT(
+        formatReport(result, false),
+        HasSubstr("trap exit DropFileTrap after failure 57 \"Device I/O error\" at step 8"));
 }
 
 TEST(DryRunFiles, TellWhetherEachFileWouldChange) {

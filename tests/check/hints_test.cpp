@@ -10,8 +10,8 @@
 
 #include "check/dry_run.h"
 #include "check/report.h"
-#include "support/tree_files.h"
 #include "check_support.h"
+#include "support/tree_files.h"
 
 namespace greldock::testing {
 namespace {
@@ -46,16 +46,21 @@ struct PitfallCase {
     std::vector<std::string> phrases;
 };
 
-void PrintTo(const PitfallCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PitfallCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 std::vector<PitfallCase> pitfalls() {
     return {
         {"DropFileWithLfLineEnds",
          [](const TempTree& tree) { withDropFileLines(tree, dropFileLines(), "\n"); },
-         {"TRIBBS.SYS has lines that end in LF only", "to the end of the file was read as that "
-                                                      "one field"}},
+         {"TRIBBS.SYS has lines that end in LF only",
+          "to the end of the file was read as that "
+          "one field"}},
         {"ConfigurationWithLfLineEnds",
-         [](const TempTree& tree) { tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\n10\nWELCOME.TXT\n"); },
+         [](const TempTree& tree) {
+             tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\n10\nWELCOME.TXT\n");
+         },
          {"GRELDOCK.CFG has lines that end in LF only"}},
         {"DropFileWithoutTheRipscripLine",
          [](const TempTree& tree) {

@@ -1,12 +1,13 @@
 // The overlay: what a run creates or writes stays in memory and is seen by the
 // run's later look-ups and opens, while the host files stay as they were.
 
+#include "platform/overlay_files.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "platform/overlay_files.h"
 #include "check_support.h"
 
 namespace greldock::testing {
