@@ -16,7 +16,9 @@ namespace {
 constexpr unsigned char endOfFileByte = 26;
 constexpr int highestChannelNumber = 255;
 
-bool isChannelNumber(int number) { return number >= 1 && number <= highestChannelNumber; }
+bool isChannelNumber(int number) {
+    return number >= 1 && number <= highestChannelNumber;
+}
 
 [[noreturn]] void refused(HostStage stage, int error) {
     raiseFailure(failureForHostError(stage, error));
@@ -26,7 +28,8 @@ bool isChannelNumber(int number) { return number >= 1 && number <= highestChanne
 
 const FileChannel* ChannelTable::find(int number) const {
     for (const auto& channel : open_) {
-        if (channel->number == number) return channel.get();
+        if (channel->number == number)
+            return channel.get();
     }
     return nullptr;
 }
@@ -43,15 +46,19 @@ std::vector<int> ChannelTable::openNumbers() const {
 
 FileChannel& ChannelTable::outputChannel(int number) {
     FileChannel* channel = isChannelNumber(number) ? findChannel(number) : nullptr;
-    if (channel == nullptr) raiseFailure(FailureNumber::BadFileNameOrNumber);
-    if (channel->mode != OpenMode::Output) raiseFailure(FailureNumber::BadFileMode);
+    if (channel == nullptr)
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (channel->mode != OpenMode::Output)
+        raiseFailure(FailureNumber::BadFileMode);
     return *channel;
 }
 
 FileChannel& ChannelTable::inputChannel(int number) {
     FileChannel* channel = isChannelNumber(number) ? findChannel(number) : nullptr;
-    if (channel == nullptr) raiseFailure(FailureNumber::BadFileNameOrNumber);
-    if (channel->mode != OpenMode::Input) raiseFailure(FailureNumber::BadFileMode);
+    if (channel == nullptr)
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (channel->mode != OpenMode::Input)
+        raiseFailure(FailureNumber::BadFileMode);
     return *channel;
 }
 
@@ -71,12 +78,17 @@ void ChannelTable::openChannel(std::string_view path, int number, OpenMode mode)
 }
 
 void ChannelTable::openUnobserved(std::string_view path, int number, OpenMode mode) {
-    if (number > highestChannelNumber || number < 0) raiseFailure(FailureNumber::BadFileNameOrNumber);
-    if (path.empty()) raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (number > highestChannelNumber || number < 0)
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (path.empty())
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
     std::string fullPath = resolvePath(path, drives_);
-    if (observer_ != nullptr) observer_->pathResolved(fullPath);
-    if (number == 0) raiseFailure(FailureNumber::BadFileNameOrNumber);
-    if (find(number) != nullptr) raiseFailure(FailureNumber::FileAlreadyOpen);
+    if (observer_ != nullptr)
+        observer_->pathResolved(fullPath);
+    if (number == 0)
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (find(number) != nullptr)
+        raiseFailure(FailureNumber::FileAlreadyOpen);
     checkNotAlreadyOpen(fullPath, mode);
 
     auto channel = std::make_unique<FileChannel>();
@@ -97,21 +109,24 @@ void ChannelTable::checkNotAlreadyOpen(const std::string& fullPath, OpenMode mod
     }
 }
 
-int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode,
-                               FileIdentity& identity) {
+int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity) {
     HostLocation location = locateHostPath(files_, drives_, fullPath);
-    if (observer_ != nullptr) observer_->hostLocated(location);
+    if (observer_ != nullptr)
+        observer_->hostLocated(location);
     using Status = HostLocation::Status;
     if (location.status == Status::Refused) {
         refused(location.errorInDirectory ? HostStage::LookUpDirectory : HostStage::LookUpLastName,
                 location.error);
     }
     if (location.status == Status::LastNameMissing) {
-        if (mode == OpenMode::Input) raiseFailure(FailureNumber::FileNotFound);
+        if (mode == OpenMode::Input)
+            raiseFailure(FailureNumber::FileNotFound);
         HostResult created = files_.create(location.hostPath);
-        if (!created.ok() && created.error != EEXIST) refused(HostStage::Create, created.error);
+        if (!created.ok() && created.error != EEXIST)
+            refused(HostStage::Create, created.error);
         HostResult described = files_.inspect(location.hostPath, location.entry);
-        if (!described.ok()) refused(HostStage::LookUpLastName, described.error);
+        if (!described.ok())
+            refused(HostStage::LookUpLastName, described.error);
     } else {
         // The same host file under another name or drive letter is already open.
         for (const auto& channel : open_) {
@@ -121,33 +136,38 @@ int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode,
             }
         }
     }
-    if (location.entry.isDirectory) raiseFailure(FailureNumber::PathFileAccessError);
+    if (location.entry.isDirectory)
+        raiseFailure(FailureNumber::PathFileAccessError);
     // The host's read-only attribute holds even for a process that could ignore it.
     if (mode == OpenMode::Output && location.entry.readOnly) {
         raiseFailure(FailureNumber::PathFileAccessError);
     }
     HostResult opened = mode == OpenMode::Input ? files_.openForReading(location.hostPath)
                                                 : files_.openForWriting(location.hostPath);
-    if (!opened.ok()) refused(HostStage::LookUpLastName, opened.error);
+    if (!opened.ok())
+        refused(HostStage::LookUpLastName, opened.error);
     identity = location.entry.identity;
     return static_cast<int>(opened.value);
 }
 
 void ChannelTable::closeChannel(int number) {
     FileChannel* channel = isChannelNumber(number) ? findChannel(number) : nullptr;
-    if (channel == nullptr) return;
+    if (channel == nullptr)
+        return;
     if (channel->mode == OpenMode::Output) {
         try {
             flush(*channel);
         } catch (const Failure& failure) {
             // A flush that met a full disk has closed the channel already.
-            if (findChannel(number) != nullptr) closeAfterFailure(*channel, failure.number());
+            if (findChannel(number) != nullptr)
+                closeAfterFailure(*channel, failure.number());
             throw;
         }
     }
     HostResult closed = files_.close(channel->handle);
     remove(*channel);
-    if (!closed.ok()) refused(HostStage::Close, closed.error);
+    if (!closed.ok())
+        refused(HostStage::Close, closed.error);
 }
 
 void ChannelTable::closeAllChannels(const std::function<void(const Failure&)>& onFailure) {
@@ -156,7 +176,8 @@ void ChannelTable::closeAllChannels(const std::function<void(const Failure&)>& o
         try {
             closeChannel(number);
         } catch (const Failure& failure) {
-            if (observer_ != nullptr) observer_->closeFailed(number, failure.number());
+            if (observer_ != nullptr)
+                observer_->closeFailed(number, failure.number());
             onFailure(failure);
         }
     }
@@ -166,7 +187,9 @@ void ChannelTable::writeText(int number, std::string_view text) {
     store(outputChannel(number), text);
 }
 
-void ChannelTable::endLine(int number) { store(outputChannel(number), "\r\n"); }
+void ChannelTable::endLine(int number) {
+    store(outputChannel(number), "\r\n");
+}
 
 void ChannelTable::store(FileChannel& channel, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -197,15 +220,18 @@ void ChannelTable::flush(FileChannel& channel) {
     }
     std::size_t waiting = channel.fill;
     channel.fill = 0;
-    if (waiting > 0) writeToHost(channel, channel.buffer.data(), waiting);
+    if (waiting > 0)
+        writeToHost(channel, channel.buffer.data(), waiting);
 }
 
 void ChannelTable::writeToHost(FileChannel& channel, const char* bytes, std::size_t size) {
     HostResult written = files_.write(channel.handle, bytes, size);
-    if (written.ok() && static_cast<std::size_t>(written.value) == size) return;
+    if (written.ok() && static_cast<std::size_t>(written.value) == size)
+        return;
     FailureNumber failure = written.ok() ? FailureNumber::DiskFull
                                          : failureForHostError(HostStage::Write, written.error);
-    if (failure == FailureNumber::DiskFull) closeAfterFailure(channel, failure);
+    if (failure == FailureNumber::DiskFull)
+        closeAfterFailure(channel, failure);
     raiseFailure(failure);
 }
 
@@ -221,23 +247,17 @@ void ChannelTable::remove(const FileChannel& channel) {
 
 std::optional<unsigned char> ChannelTable::readByte(int number) {
     std::optional<unsigned char> byte = nextByte(number);
-    if (observer_ != nullptr) observer_->byteRead(number, byte);
+    if (observer_ != nullptr)
+        observer_->byteRead(number, byte);
     return byte;
 }
 
 std::optional<unsigned char> ChannelTable::nextByte(int number) {
     FileChannel& channel = inputChannel(number);
-    if (channel.atEnd) return std::nullopt;
-    if (channel.position == channel.count) {
-        HostResult got = files_.read(channel.handle, channel.buffer.data(), channelBufferSize);
-        if (!got.ok()) refused(HostStage::Read, got.error);
-        channel.count = static_cast<std::size_t>(got.value);
-        channel.position = 0;
-        if (channel.count == 0) {
-            channel.atEnd = true;
-            return std::nullopt;
-        }
-    }
+    if (channel.atEnd)
+        return std::nullopt;
+    if (channel.position == channel.count && !refill(channel))
+        return std::nullopt;
     auto byte = static_cast<unsigned char>(channel.buffer[channel.position]);
     if (byte == endOfFileByte) {
         channel.atEnd = true;
@@ -247,10 +267,52 @@ std::optional<unsigned char> ChannelTable::nextByte(int number) {
     return byte;
 }
 
+bool ChannelTable::refill(FileChannel& channel) {
+    HostResult got = files_.read(channel.handle, channel.buffer.data(), channelBufferSize);
+    if (!got.ok())
+        refused(HostStage::Read, got.error);
+    channel.count = static_cast<std::size_t>(got.value);
+    channel.position = 0;
+    if (channel.count == 0)
+        channel.atEnd = true;
+    return channel.count > 0;
+}
+
+std::string_view ChannelTable::bufferedInput(int number) {
+    FileChannel& channel = inputChannel(number);
+    if (channel.atEnd)
+        return {};
+    if (channel.position == channel.count && !refill(channel))
+        return {};
+    const char* begin = channel.buffer.data() + channel.position;
+    std::size_t size = channel.count - channel.position;
+    if (const void* stop = std::memchr(begin, endOfFileByte, size)) {
+        size = static_cast<std::size_t>(static_cast<const char*>(stop) - begin);
+    }
+    // At a byte 26 the file ends here; the byte stays next, as readByte leaves it.
+    if (size == 0)
+        channel.atEnd = true;
+    return {begin, size};
+}
+
+void ChannelTable::consumeInput(int number, std::size_t count) {
+    FileChannel& channel = inputChannel(number);
+    count = std::min(count, channel.count - channel.position);
+    if (observer_ != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) {
+            observer_->byteRead(number,
+                                static_cast<unsigned char>(channel.buffer[channel.position + i]));
+        }
+    }
+    channel.position += count;
+}
+
 void ChannelTable::unreadByte(int number) {
     FileChannel& channel = inputChannel(number);
-    if (channel.position > 0) --channel.position;
-    if (observer_ != nullptr) observer_->byteUnread(number);
+    if (channel.position > 0)
+        --channel.position;
+    if (observer_ != nullptr)
+        observer_->byteUnread(number);
 }
 
 }  // namespace greldock

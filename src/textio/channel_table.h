@@ -26,14 +26,14 @@ struct FileChannel {
     int number = 0;
     OpenMode mode = OpenMode::Input;
     int handle = -1;
-    std::string fullPath;  // the DOS full path, compared to find a file already open
+    std::string fullPath;   // the DOS full path, compared to find a file already open
     FileIdentity identity;  // the host file, compared to find the same file under other names
     std::array<char, channelBufferSize> buffer{};
-    std::size_t fill = 0;  // Output: bytes waiting in the buffer
-    std::size_t count = 0;  // Input: valid bytes in the buffer
-    std::size_t position = 0;  // Input: index of the next byte to deliver
+    std::size_t fill = 0;          // Output: bytes waiting in the buffer
+    std::size_t count = 0;         // Input: valid bytes in the buffer
+    std::size_t position = 0;      // Input: index of the next byte to deliver
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
-    bool atEnd = false;  // Input: the end of the file has been met
+    bool atEnd = false;            // Input: the end of the file has been met
 };
 
 // Sees what the channels do, for a program that explains a run; the table
@@ -41,7 +41,7 @@ struct FileChannel {
 // built, then, as far as the attempt gets, the resolved DOS path and where it
 // lands on the host, then its outcome.
 class ChannelObserver {
-public:
+  public:
     virtual ~ChannelObserver() = default;
     virtual void openAttempted(int /*number*/, OpenMode /*mode*/, std::string_view /*path*/) {}
     virtual void pathResolved(const std::string& /*fullPath*/) {}
@@ -57,7 +57,7 @@ public:
 
 // The numbered channels that are open, in the order in which they were opened.
 class ChannelTable {
-public:
+  public:
     ChannelTable(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
@@ -76,6 +76,13 @@ public:
     std::optional<unsigned char> readByte(int number);
     // Steps back over the byte the last readByte delivered.
     void unreadByte(int number);
+    // The bytes read ahead on an Input channel from the next one to deliver,
+    // refilling the buffer when it is used up, so that a reader can scan a whole
+    // block at once. It stops in front of a byte 26, and is empty at the end of
+    // the file, which it marks as readByte does.
+    std::string_view bufferedInput(int number);
+    // Delivers the first count bytes that bufferedInput offered.
+    void consumeInput(int number, std::size_t count);
 
     // The open channel on a number, or null.
     const FileChannel* find(int number) const;
@@ -84,9 +91,11 @@ public:
     // Null for none, the usual case.
     void setObserver(ChannelObserver* observer) { observer_ = observer; }
 
-private:
+  private:
     void openUnobserved(std::string_view path, int number, OpenMode mode);
     std::optional<unsigned char> nextByte(int number);
+    // Reads the next block; false, with atEnd set, when the file has no more.
+    bool refill(FileChannel& channel);
     FileChannel* findChannel(int number);
     FileChannel& outputChannel(int number);
     FileChannel& inputChannel(int number);

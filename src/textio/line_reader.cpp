@@ -1,5 +1,7 @@
 #include "textio/line_reader.h"
 
+#include <string_view>
+
 #include "failure/failure.h"
 
 namespace greldock {
@@ -12,6 +14,7 @@ constexpr unsigned char nul = 0;
 constexpr int highestChannelNumber = 255;
 constexpr std::int16_t basicTrue = -1;
 constexpr std::int16_t basicFalse = 0;
+constexpr std::string_view specialBytes{"\r\n\0", 3};
 
 }  // namespace
 
@@ -38,28 +41,50 @@ std::string LineReader::readLine(int channel) {
     if (open->mode != OpenMode::Input)
         raiseFailure(FailureNumber::InputPastEndOfFile);
 
-    auto byte = channels_.readByte(channel);
-    if (!byte)
-        raiseFailure(FailureNumber::InputPastEndOfFile);
     std::string line;
+    bool readAny = false;
     // Behind an LF (or a run of them) a CR is data, not a line end.
     bool afterLineFeed = false;
-    for (; byte; byte = channels_.readByte(channel)) {
-        if (*byte == carriageReturn && !afterLineFeed) {
-            skipLineFeedAfterReturn(channel);
+    // Whole runs of plain bytes are taken from the channel's buffer at once;
+    // only CR, LF and NUL need a look of their own.
+    while (true) {
+        std::string_view block = channels_.bufferedInput(channel);
+        if (block.empty())
             break;
+        readAny = true;
+        std::size_t at = 0;
+        while (at < block.size()) {
+            std::size_t plain = block.find_first_of(specialBytes, at);
+            if (plain == std::string_view::npos)
+                plain = block.size();
+            if (plain > at) {
+                appendBytes(line, block.substr(at, plain - at));
+                afterLineFeed = false;
+                at = plain;
+                continue;
+            }
+            auto byte = static_cast<unsigned char>(block[at++]);
+            if (byte == carriageReturn && !afterLineFeed) {
+                channels_.consumeInput(channel, at);
+                skipLineFeedAfterReturn(channel);
+                return line;
+            }
+            afterLineFeed = byte == lineFeed;
+            if (byte != nul)
+                appendBytes(line, block.substr(at - 1, 1));
         }
-        afterLineFeed = *byte == lineFeed;
-        if (*byte != nul)
-            appendByte(line, *byte);
+        channels_.consumeInput(channel, block.size());
     }
+    if (!readAny)
+        raiseFailure(FailureNumber::InputPastEndOfFile);
     return line;
 }
 
-void LineReader::appendByte(std::string& line, unsigned char byte) {
-    if (line.size() == maxLineLength)
+void LineReader::appendBytes(std::string& line, std::string_view bytes) {
+    if (line.size() + bytes.size() > maxLineLength) {
         raiseFailure(FailureNumber::IllegalFunctionCall);
-    line.push_back(static_cast<char>(byte));
+    }
+    line.append(bytes);
 }
 
 void LineReader::skipLineFeedAfterReturn(int channel) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "textio/channel_table.h"
 
@@ -25,7 +26,7 @@ class LineReader {
     std::string readLine(int channel);
 
   private:
-    void appendByte(std::string& line, unsigned char byte);
+    void appendBytes(std::string& line, std::string_view bytes);
     void skipLineFeedAfterReturn(int channel);
 
     ChannelTable& channels_;
