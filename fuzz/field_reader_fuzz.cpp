@@ -1,13 +1,16 @@
 // Fuzzes the field reader on arbitrary file bytes with an arbitrary sequence of
 // read kinds, and the number conversion on arbitrary raw fields.
 //
-// Input: the first byte gives how many kind bytes follow (1 to 16); each kind
-// byte chooses text, 16-bit integer or float. The rest is the file. The kinds
-// are used in turn, over and over, until a read meets the end of the file.
+// Input: the low 4 bits of the first byte give how many kind bytes follow (1 to
+// 16), its high 4 bits how far the file is shifted by blanks in front for a
+// second reading; each kind byte chooses text, 16-bit integer or float. The
+// rest is the file. The kinds are used in turn, over and over, until a read
+// meets the end of the file.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,8 +82,10 @@ void checkText(const std::string& value, std::string_view fieldBytes) {
             "an unquoted text is trimmed");
 }
 
-// Reads the file with the kinds in turn until the end of the file.
-void readFields(std::string_view file, const std::vector<ReadKind>& kinds) {
+// Reads the file with the kinds in turn until the end of the file; gives what
+// each read gave, a value or a failure number, one text per read.
+std::vector<std::string> readFields(std::string_view file, const std::vector<ReadKind>& kinds) {
+    std::vector<std::string> outcomes;
     const std::string& drive = scratchDirectory();
     writeHostFile(drive + "/FIELDS.TXT", file);
     DriveFiles files(drive);
@@ -101,13 +106,19 @@ void readFields(std::string_view file, const std::vector<ReadKind>& kinds) {
                 std::size_t after = consumed(channels, files);
                 require(after <= readable.size(), "a read stays in front of the end");
                 checkText(value, readable.substr(before, after - before));
+                outcomes.push_back("text " + value);
             } else if (kind == ReadKind::Int16) {
-                reader.readInt16();
+                outcomes.push_back("int16 " + std::to_string(reader.readInt16()));
             } else {
-                require(std::isfinite(reader.readFloat32()), "a float read is finite");
+                float value = reader.readFloat32();
+                require(std::isfinite(value), "a float read is finite");
+                std::uint32_t bits;
+                std::memcpy(&bits, &value, sizeof bits);
+                outcomes.push_back("float " + std::to_string(bits));
             }
         } catch (const Failure& failure) {
             require(isReadFailure(failure.number()), "a read fails only with 62, 6, 13 or 5");
+            outcomes.push_back("failure " + std::to_string(static_cast<int>(failure.number())));
             if (failure.number() == FailureNumber::InputPastEndOfFile) {
                 require(consumed(channels, files) == readable.size(),
                         "62 only once every byte is consumed");
@@ -127,6 +138,7 @@ void readFields(std::string_view file, const std::vector<ReadKind>& kinds) {
         require(failure.number() == FailureNumber::InputPastEndOfFile, "behind the end: 62");
     }
     channels.closeChannel(fieldChannel);
+    return outcomes;
 }
 
 // The two targets see one value: a 16-bit result implies a float result near it.
@@ -147,6 +159,11 @@ void convertRawField(std::string_view raw) {
     }
 }
 
+// 1 to 511 blanks, from the high bits of the first byte.
+std::size_t shiftFor(unsigned char first) {
+    return 1 + static_cast<std::size_t>(first >> 4) * 34;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -162,7 +179,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (kinds.empty())
         kinds.push_back(ReadKind::Text);
-    readFields(input, kinds);
+    std::vector<std::string> outcomes = readFields(input, kinds);
+    // Blanks in front of the first field are skipped, so the same reads of the
+    // file behind them give the same outcomes, with every 512-byte block edge
+    // falling elsewhere in the fields.
+    std::string shifted(shiftFor(static_cast<unsigned char>(data[0])), ' ');
+    shifted += input;
+    require(readFields(shifted, kinds) == outcomes, "blanks in front change no field");
     convertRawField(input);
     return 0;
 }

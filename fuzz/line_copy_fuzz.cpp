@@ -1,6 +1,6 @@
 // Fuzzes the line reader through the template copy: the input is the template.
-// The copy is checked against the copy rules written out plainly below, and
-// against the invariants that follow from them.
+// The copy is checked against the copy rules written out plainly in
+// support/copy_rules.cpp, and against the invariants that follow from them.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "failure/failure.h"
 #include "output/template_copy.h"
+#include "support/copy_rules.h"
 #include "support/drive_files.h"
 #include "support/scratch.h"
 #include "textio/channel_table.h"
@@ -22,47 +23,7 @@ namespace {
 
 constexpr int templateChannel = 4;
 constexpr int displayChannel = 5;
-constexpr char carriageReturn = '\r';
-constexpr char lineFeed = '\n';
 constexpr char endOfFileByte = 26;
-
-struct ExpectedCopy {
-    std::string bytes;  // what the display file holds afterwards
-    std::size_t lines = 0;
-    bool tooLong = false;  // the copy stops at a line of more than 32,766 bytes
-};
-
-// The copy by its rules: the file ends at the first byte 26; a CR ends a line
-// unless it follows an LF, an LF behind that CR goes with it, NUL bytes are left
-// out, the end of the file ends the last line, every line is written with CR LF.
-ExpectedCopy expectedCopy(std::string_view templ) {
-    templ = templ.substr(0, templ.find(endOfFileByte));
-    ExpectedCopy expected;
-    std::size_t at = 0;
-    while (at < templ.size()) {
-        std::string line;
-        bool afterLineFeed = false;
-        while (at < templ.size()) {
-            char byte = templ[at++];
-            if (byte == carriageReturn && !afterLineFeed) {
-                if (at < templ.size() && templ[at] == lineFeed)
-                    ++at;
-                break;
-            }
-            afterLineFeed = byte == lineFeed;
-            if (byte != '\0')
-                line += byte;
-        }
-        if (line.size() > maxLineLength) {
-            expected.tooLong = true;
-            return expected;
-        }
-        expected.bytes += line;
-        expected.bytes += "\r\n";
-        ++expected.lines;
-    }
-    return expected;
-}
 
 void checkInvariants(const std::string& copy, std::string_view templ, std::size_t lines) {
     require(copy.find('\0') == std::string::npos, "the copy holds no NUL");

@@ -18,6 +18,7 @@
 
 #include "app/notice_run.h"
 #include "console/plain_console.h"
+#include "support/copy_rules.h"
 #include "support/drive_files.h"
 #include "support/quiet_process.h"
 #include "support/scratch.h"
@@ -31,6 +32,11 @@ constexpr std::string_view pieceMarker = "\n--8<--\n";
 constexpr std::string_view displayDirectory = "c/BBS/DISPLAY/";
 // The notice file and the caller's display file.
 constexpr std::size_t mostFilesWritten = 2;
+constexpr std::string_view noticeFile = "c/BBS/DISPLAY/1.bbs";
+constexpr std::string_view noticeStart =
+    "@X0B========================================\r\n\r\n@X0BThis user was not validated...\r\n"
+    "\r\n\r\n@X0BUser #: ";
+constexpr std::string_view noticeEnd = "\r\n\r\n@PAUSE@\r\n";
 
 const char* const piecePaths[] = {"c/TRIBBS/GRELDOCK.CFG", "c/BBS/TRIBBS.SYS", "c/BBS/WELCOME.TXT"};
 
@@ -141,6 +147,33 @@ void showRun(int status, const std::string& console, const std::string& top) {
     }
 }
 
+// Every exit writes two empty lines; the banner and a complete run write none.
+bool endedNormally(int status, const std::string& console) {
+    return status == 0 && console.find("\r\n\r\n") == std::string::npos;
+}
+
+// A complete run leaves the notice block in the notice file and, in the one
+// display file it wrote, the copy of a file the tree held.
+void checkCompleteRun(const TreeSnapshot& before, const TreeSnapshot& after) {
+    const std::string& notice = after.at(std::string(noticeFile)).bytes;
+    // 324 fixed bytes and three numbers of at least three bytes each.
+    require(notice.size() >= 333 && notice.starts_with(noticeStart) && notice.ends_with(noticeEnd),
+            "a complete run leaves the notice block in the notice file");
+    for (const auto& [path, entry] : after) {
+        auto old = before.find(path);
+        if (path == noticeFile || (old != before.end() && old->second == entry))
+            continue;
+        bool copied = false;
+        for (const auto& [source, held] : before) {
+            if (!held.isDirectory && expectedCopy(held.bytes).bytes == entry.bytes) {
+                copied = true;
+                break;
+            }
+        }
+        require(copied, "a complete run's display file is the copy of a file in the tree");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -150,12 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int freeDescriptor = nextFreeDescriptor();
 
     int status;
+    std::string shown;
     {
         DriveFiles files(top + "/c");
         QuietProcess process;
         PlainConsole console(process);
         NoticeRun run(files, process, console);
         status = run.run();
+        shown = process.output;
         require(run.channels().openNumbers().empty(), "every channel is closed at the end");
         require(process.keyPrompts == 0, "no key prompt without a terminal");
         // To see what a reproducer does: GRELDOCK_FUZZ_SHOW=1 fuzz_notice_run FILE
@@ -166,6 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(nextFreeDescriptor() == freeDescriptor, "no descriptor is left open");
     TreeSnapshot after = snapshotTree(top);
     checkTree(before, after);
+    if (endedNormally(status, shown))
+        checkCompleteRun(before, after);
     restoreBase(after);
     return 0;
 }
