@@ -6,35 +6,11 @@
 #include <vector>
 
 #include "record_file.h"
+#include "support/sample_bbs.h"
 #include "textio/field_reader.h"
 
 namespace greldock::testing {
 namespace {
-
-// The 21 lines of a drop file, one field each.
-std::vector<std::string> plainLines() {
-    return {"57",
-            "SAMPLE CALLER",
-            "XXXXXXXX",
-            "10",
-            "N",
-            "Y",
-            "45",
-            "555-555-0100",
-            "SPRINGFIELD",
-            "IL",
-            "01/02/70",
-            "1",
-            "2",
-            "14400",
-            "19200",
-            "Y",
-            "Y",
-            "N",
-            "N",
-            "NIGHT OWL",
-            "N"};
-}
 
 // Every field of a caller, in file order, as text.
 std::vector<std::string> fieldsOf(const CallerInfo& caller) {
@@ -85,8 +61,8 @@ class CallerInfoReading : public RecordFile {
 };
 
 TEST_F(CallerInfoReading, PlainFileGivesEveryFieldInOrder) {
-    open(crlfLines(plainLines()));
-    EXPECT_EQ(fieldsOf(readCallerInfo(channels, channel)), plainLines());
+    open(crlfLines(sampleDropFields()));
+    EXPECT_EQ(fieldsOf(readCallerInfo(channels, channel)), sampleDropFields());
     EXPECT_NE(channels.find(channel), nullptr);
 }
 
@@ -97,11 +73,11 @@ TEST_F(CallerInfoReading, FieldsOnSharedLinesAcrossTheGroupsReadAlike) {
         "57\r\nSAMPLE CALLER\r\nXXXXXXXX\r\n10\r\nN,Y\r\n45\r\n555-555-0100\r\n"
         "SPRINGFIELD, IL\r\n01/02/70\r\n1,2\r\n14400,19200\r\nY\r\nY,N\r\nN\r\n"
         "NIGHT OWL\r\nN");
-    EXPECT_EQ(fieldsOf(readCallerInfo(channels, channel)), plainLines());
+    EXPECT_EQ(fieldsOf(readCallerInfo(channels, channel)), sampleDropFields());
 }
 
 TEST_F(CallerInfoReading, UnquotedCommaInTheNameShiftsEveryLaterField) {
-    std::vector<std::string> lines = plainLines();
+    std::vector<std::string> lines = sampleDropFields();
     lines[1] = "SMITH, JOHN";
     open(crlfLines(lines));
     CallerInfo caller = readCallerInfo(channels, channel);
@@ -114,7 +90,7 @@ TEST_F(CallerInfoReading, UnquotedCommaInTheNameShiftsEveryLaterField) {
 }
 
 TEST_F(CallerInfoReading, QuotedNameKeepsItsComma) {
-    std::vector<std::string> lines = plainLines();
+    std::vector<std::string> lines = sampleDropFields();
     lines[1] = "\"SMITH, JOHN\"";
     open(crlfLines(lines));
     CallerInfo caller = readCallerInfo(channels, channel);
@@ -125,7 +101,7 @@ TEST_F(CallerInfoReading, QuotedNameKeepsItsComma) {
 }
 
 TEST_F(CallerInfoReading, BlankLinesAreFields) {
-    std::vector<std::string> lines = plainLines();
+    std::vector<std::string> lines = sampleDropFields();
     lines[3] = "";
     lines[7] = "";
     lines[13] = "";
@@ -139,14 +115,14 @@ TEST_F(CallerInfoReading, BlankLinesAreFields) {
 }
 
 TEST_F(CallerInfoReading, LevelWordReadsAsZero) {
-    std::vector<std::string> lines = plainLines();
+    std::vector<std::string> lines = sampleDropFields();
     lines[3] = "NEW";
     open(crlfLines(lines));
     EXPECT_EQ(readCallerInfo(channels, channel).securityLevel, 0);
 }
 
 TEST_F(CallerInfoReading, LinesBehindThe21stAreNeverRead) {
-    std::vector<std::string> lines = plainLines();
+    std::vector<std::string> lines = sampleDropFields();
     lines.push_back("EXTRA");
     lines.push_back("99999");
     open(crlfLines(lines));
@@ -155,36 +131,36 @@ TEST_F(CallerInfoReading, LinesBehindThe21stAreNeverRead) {
 }
 
 TEST_F(CallerInfoReading, LastLineWithoutLineEndIsReadWhole) {
-    std::string bytes = crlfLines(plainLines());
+    std::string bytes = crlfLines(sampleDropFields());
     bytes.resize(bytes.size() - 2);
     open(bytes);
     EXPECT_EQ(readCallerInfo(channels, channel).ripscrip, "N");
 }
 
 TEST_F(CallerInfoReading, ShortOrMalformedFilesFail) {
-    std::vector<std::string> twenty = plainLines();
+    std::vector<std::string> twenty = sampleDropFields();
     twenty.pop_back();
     EXPECT_EQ(failureOf(crlfLines(twenty)), FailureNumber::InputPastEndOfFile);
     channels.closeChannel(channel);
 
-    std::vector<std::string> lines = plainLines();
+    std::vector<std::string> lines = sampleDropFields();
     lines[3] = "99999";
     EXPECT_EQ(failureOf(crlfLines(lines)), FailureNumber::Overflow);
     channels.closeChannel(channel);
 
-    lines = plainLines();
+    lines = sampleDropFields();
     lines[13] = "1E400";
     EXPECT_EQ(failureOf(crlfLines(lines)), FailureNumber::Overflow);
     channels.closeChannel(channel);
 
-    lines = plainLines();
+    lines = sampleDropFields();
     lines[11] = "1.5%";
     EXPECT_EQ(failureOf(crlfLines(lines)), FailureNumber::TypeMismatch);
     channels.closeChannel(channel);
 
     // LF line ends and no comma: the first text runs through the whole file.
     std::string lfOnly;
-    for (const std::string& line : plainLines()) lfOnly += line + "\n";
+    for (const std::string& line : sampleDropFields()) lfOnly += line + "\n";
     EXPECT_EQ(failureOf(lfOnly), FailureNumber::InputPastEndOfFile);
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
@@ -27,12 +26,5 @@ class RecordFile : public ::testing::Test {
         channels.openChannel("record.txt", channel, OpenMode::Input);
     }
 };
-
-// Lines joined with CR LF, the last one too.
-inline std::string crlfLines(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes;
-}
 
 }  // namespace greldock::testing
