@@ -3,17 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
 namespace {
-
-const std::string banner =
-    "GRELDOCK.EXE v1.03 by the GRELDOCK Linux authors\r\n"
-    "      Free software; copy it to every sysop\r\n";
-const std::string configTrapLines =
-    "\r\n\r\nGRELDOCK.CFG not found.\r\nConfiguration file must be named GRELDOCK.CFG\r\n";
-const std::string noUserLines = "\r\n\r\nNo users to process on this call.\r\n";
 
 // A BBS tree whose caller is at level 20, with a notice file from an earlier run.
 class ConfigFileRun : public ::testing::Test {
@@ -21,31 +15,7 @@ class ConfigFileRun : public ::testing::Test {
     TempTree tree;
 
     void SetUp() override {
-        std::string drop;
-        for (const char* line : {"57",
-                                 "SAMPLE CALLER",
-                                 "XXXXXXXX",
-                                 "20",
-                                 "N",
-                                 "Y",
-                                 "45",
-                                 "555-555-0100",
-                                 "SPRINGFIELD",
-                                 "IL",
-                                 "01/02/70",
-                                 "1",
-                                 "2",
-                                 "14400",
-                                 "19200",
-                                 "Y",
-                                 "Y",
-                                 "N",
-                                 "N",
-                                 "NIGHT OWL",
-                                 "N"}) {
-            drop += std::string(line) + "\r\n";
-        }
-        tree.writeFile("BBS/TRIBBS.SYS", drop);
+        tree.writeFile("BBS/TRIBBS.SYS", sampleDropFile({.level = "20"}));
         tree.writeFile("BBS/display/1.bbs", "an old notice\r\n");
     }
 
@@ -68,7 +38,7 @@ TEST_F(ConfigFileRun, ShortOrMalformedConfigurationTakesTheConfigTrapAndTouchesN
         SCOPED_TRACE("configuration [" + configuration + "]");
         ProgramRun run = runWith(configuration);
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.output, banner + configTrapLines);
+        EXPECT_EQ(run.output, bannerBytes + configTrapLines);
         EXPECT_EQ(tree.readFile("BBS/display/1.bbs"), "an old notice\r\n");
     }
 }
@@ -84,7 +54,7 @@ TEST_F(ConfigFileRun, EveryFormOfAValidConfigurationReachesTheLevelTest) {
         tree.writeFile("BBS/display/1.bbs", "an old notice\r\n");
         ProgramRun run = runWith(configuration);
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.output, banner + noUserLines);
+        EXPECT_EQ(run.output, bannerBytes + noUserLines);
         EXPECT_EQ(tree.readFile("BBS/display/1.bbs"), "");
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
@@ -20,17 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string banner =
-    "GRELDOCK.EXE v1.03 by the GRELDOCK Linux authors\r\n"
-    "      Free software; copy it to every sysop\r\n";
 const std::string welcomeTemplate = "Welcome, new caller.\r\nPlease wait for validation.\r\n";
 const std::string driveRootX = "SENTINEL X AT THE ROOT OF DRIVE C:\r\n";
 const char* const displayDirectory = "drive/BBS/DISPLAY";
-
-std::string templateTrapLines(const std::string& templateName) {
-    return "\r\n\r\nNo " + templateName + " file found.\r\nMake sure the " + templateName +
-           " file is in the same\r\ndirectory as GRELDOCK.EXE!\r\n";
-}
 
 // Files a run might reach by climbing out or by naming a device; every one must
 // be left as it is. The drive is drive/, the BBS directory drive/BBS.
@@ -48,32 +41,6 @@ void writeSentinels(const TempTree& tree) {
     tree.writeFile("drive/BBS/X.BBS", "BBS X.BBS\r\n");
     tree.writeFile("drive/BBS/CON.BBS", "BBS CON.BBS\r\n");
     tree.writeFile("drive/BBS/57.BBS", "BBS 57.BBS\r\n");
-}
-
-std::string dropFile(const std::string& userNumberField) {
-    std::vector<std::string> rest = {"SAMPLE CALLER",
-                                     "XXXXXXXX",
-                                     "10",
-                                     "N",
-                                     "Y",
-                                     "45",
-                                     "555-555-0100",
-                                     "SPRINGFIELD",
-                                     "IL",
-                                     "01/02/70",
-                                     "1",
-                                     "2",
-                                     "14400",
-                                     "19200",
-                                     "Y",
-                                     "Y",
-                                     "N",
-                                     "N",
-                                     "NIGHT OWL",
-                                     "N"};
-    std::string bytes = userNumberField + "\r\n";
-    for (const std::string& field : rest) bytes += field + "\r\n";
-    return bytes;
 }
 
 // Every entry outside the display directory, with the bytes of each file.
@@ -165,7 +132,8 @@ TEST_P(HostileName, ChangesNothingOutsideTheDisplayDirectory) {
     writeSentinels(tree);
     std::string templateName = c.field == Field::TemplateName ? c.raw : "WELCOME.TXT";
     tree.writeFile("drive/TRIBBS/GRELDOCK.CFG", "C:\\BBS\r\n10\r\n" + templateName + "\r\n");
-    tree.writeFile("drive/BBS/TRIBBS.SYS", dropFile(c.field == Field::UserNumber ? c.raw : "57"));
+    tree.writeFile("drive/BBS/TRIBBS.SYS",
+                   sampleDropFile({.userNumber = c.field == Field::UserNumber ? c.raw : "57"}));
     tree.writeFile("drive/BBS/WELCOME.TXT", welcomeTemplate);
     tree.writeFile("drive/BBS/DISPLAY/README.TXT", "display files of the callers\r\n");
     std::map<std::string, std::string> before = outsideTheDisplayDirectory(tree);
@@ -176,12 +144,12 @@ TEST_P(HostileName, ChangesNothingOutsideTheDisplayDirectory) {
     EXPECT_EQ(outsideTheDisplayDirectory(tree), before);
     std::set<std::string> expectedNames = {"1.BBS", "README.TXT"};
     if (c.written) {
-        EXPECT_EQ(run.output, banner);
+        EXPECT_EQ(run.output, bannerBytes);
         expectedNames.insert(c.written->first);
         EXPECT_EQ(tree.readFile(std::string(displayDirectory) + "/" + c.written->first),
                   c.written->second);
     } else {
-        EXPECT_EQ(run.output, banner + templateTrapLines(c.templateNameAsRead));
+        EXPECT_EQ(run.output, bannerBytes + templateTrapLines(c.templateNameAsRead));
     }
     EXPECT_EQ(displayDirectoryNames(tree), expectedNames);
     EXPECT_EQ(tree.readFile(std::string(displayDirectory) + "/README.TXT"),

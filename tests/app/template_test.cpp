@@ -4,61 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/exits.h"
+#include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
 namespace {
-
-const std::string banner = std::string(bannerTitle) + std::string(bannerCredit) + "\r\n" +
-                           std::string(bannerRights) + "\r\n";
-
-std::string templateTrapLines(const std::string& templateName) {
-    return "\r\n\r\nNo " + templateName + " file found.\r\nMake sure the " + templateName +
-           " file is in the same\r\ndirectory as GRELDOCK.EXE!\r\n";
-}
-
-// A drop file for a caller at the configured level 10.
-std::string dropFile(const std::string& userNumber) {
-    std::vector<std::string> fields = {userNumber,
-                                       "SAMPLE CALLER",
-                                       "XXXXXXXX",
-                                       "10",
-                                       "N",
-                                       "Y",
-                                       "45",
-                                       "555-555-0100",
-                                       "SPRINGFIELD",
-                                       "IL",
-                                       "01/02/70",
-                                       "1",
-                                       "2",
-                                       "14400",
-                                       "19200",
-                                       "Y",
-                                       "Y",
-                                       "N",
-                                       "N",
-                                       "NIGHT OWL",
-                                       "N"};
-    std::string bytes;
-    for (const std::string& field : fields) bytes += field + "\r\n";
-    return bytes;
-}
-
-// The notice block of the caller above: every run here gets past it.
-std::string noticeBlock(const std::string& userNumber) {
-    return "@X0B========================================\r\n\r\n"
-           "@X0BThis user was not validated...\r\n\r\n\r\n"
-           "@X0BUser #: " +
-           userNumber +
-           "\r\n"
-           "@X0BUser name: SAMPLE CALLER\r\n@X0BAlias: NIGHT OWL\r\n"
-           "@X0BBirthdate: 01/02/70\r\n@X0BSecurity Level:  10 \r\n\r\n"
-           "@X0BCity & State: SPRINGFIELD, IL\r\n@X0BPhone: 555-555-0100\r\n\r\n"
-           "@X0BANSI? Y\r\n@X0BRipscrip? N\r\n@X0BError correcting connection? Y\r\n"
-           "@X0BRTS used? Y\r\n@X0BNode:  1 \r\n@X0BBaud:  14400 \r\n\r\n@PAUSE@\r\n";
-}
 
 // A BBS under C:\BBS whose caller is not yet validated.
 class TemplateRun : public ::testing::Test {
@@ -68,7 +18,7 @@ class TemplateRun : public ::testing::Test {
     void prepare(const std::string& templateBytes, const std::string& userNumber = "57",
                  const std::string& templateName = "WELCOME.TXT") {
         tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\n" + templateName + "\r\n");
-        tree.writeFile("BBS/TRIBBS.SYS", dropFile(userNumber));
+        tree.writeFile("BBS/TRIBBS.SYS", sampleDropFile({.userNumber = userNumber}));
         tree.writeFile("BBS/WELCOME.TXT", templateBytes);
         tree.makeDirectory("BBS/DISPLAY");
     }
@@ -86,8 +36,9 @@ class TemplateRun : public ::testing::Test {
     void expectTemplateTrap(const ProgramRun& run, const std::string& templateName,
                             const std::string& userNumber = "57") {
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.output, banner + templateTrapLines(templateName));
-        EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), noticeBlock(userNumber));
+        EXPECT_EQ(run.output, bannerBytes + templateTrapLines(templateName));
+        EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"),
+                  sampleNoticeBlock({.userNumber = userNumber}));
     }
 };
 
@@ -104,9 +55,9 @@ TEST_P(CopyTemplate, WritesTheCallersDisplayFile) {
     tree.writeFile("BBS/DISPLAY/1.BBS", "an older notice\r\n");
     ProgramRun run = runProgram(tree.root());
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, banner);
+    EXPECT_EQ(run.output, bannerBytes);
     EXPECT_EQ(tree.readFile("BBS/DISPLAY/57.BBS"), GetParam().displayBytes);
-    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), noticeBlock("57"));
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), sampleNoticeBlock());
 }
 
 std::string manyLines() {
@@ -142,14 +93,14 @@ TEST_F(TemplateRun, AnOlderLongerDisplayFileIsReplaced) {
     prepare("NEW\r\n");
     tree.writeFile("BBS/DISPLAY/57.BBS", std::string(5000, 'o'));
     ProgramRun run = runProgram(tree.root());
-    EXPECT_EQ(run.output, banner);
+    EXPECT_EQ(run.output, bannerBytes);
     EXPECT_EQ(tree.readFile("BBS/DISPLAY/57.BBS"), "NEW\r\n");
 }
 
 TEST_F(TemplateRun, ALowerCaseUserNumberNamesAnUpperCaseFile) {
     prepare("HI\r\n", "ab");
     ProgramRun run = runProgram(tree.root());
-    EXPECT_EQ(run.output, banner);
+    EXPECT_EQ(run.output, bannerBytes);
     EXPECT_EQ(displayDirectory(), (std::vector<std::string>{"1.BBS", "AB.BBS"}));
     EXPECT_EQ(tree.readFile("BBS/DISPLAY/AB.BBS"), "HI\r\n");
 }
@@ -157,7 +108,7 @@ TEST_F(TemplateRun, ALowerCaseUserNumberNamesAnUpperCaseFile) {
 TEST_F(TemplateRun, ABlankInsideTheUserNumberIsPartOfTheFileName) {
     prepare("HI\r\n", "5 7");
     ProgramRun run = runProgram(tree.root());
-    EXPECT_EQ(run.output, banner);
+    EXPECT_EQ(run.output, bannerBytes);
     EXPECT_EQ(tree.readFile("BBS/DISPLAY/5 7.BBS"), "HI\r\n");
 }
 
