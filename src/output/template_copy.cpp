@@ -16,8 +16,9 @@ void checkUserNumber(std::string_view userNumber) {
 // One line in hand at a time: the copy streams, however long the template is.
 void copyTemplate(ChannelTable& channels, int templateChannel, int displayChannel) {
     LineReader reader(channels);
+    std::string line;  // the line in hand, its memory reused from line to line
     while (!reader.endOfFile(templateChannel)) {
-        std::string line = reader.readLine(templateChannel);
+        reader.readLine(templateChannel, line);
         channels.writeText(displayChannel, line);
         channels.endLine(displayChannel);
     }

@@ -14,7 +14,12 @@ constexpr unsigned char nul = 0;
 constexpr int highestChannelNumber = 255;
 constexpr std::int16_t basicTrue = -1;
 constexpr std::int16_t basicFalse = 0;
-constexpr std::string_view specialBytes{"\r\n\0", 3};
+
+// The bytes that can end a line or that a line leaves out.
+bool isSpecial(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte == carriageReturn || byte == lineFeed || byte == nul;
+}
 
 }  // namespace
 
@@ -33,6 +38,12 @@ std::int16_t LineReader::endOfFile(int channel) {
 }
 
 std::string LineReader::readLine(int channel) {
+    std::string line;
+    readLine(channel, line);
+    return line;
+}
+
+void LineReader::readLine(int channel, std::string& line) {
     const FileChannel* open =
         channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
     if (open == nullptr)
@@ -41,7 +52,7 @@ std::string LineReader::readLine(int channel) {
     if (open->mode != OpenMode::Input)
         raiseFailure(FailureNumber::InputPastEndOfFile);
 
-    std::string line;
+    line.clear();
     bool readAny = false;
     // Behind an LF (or a run of them) a CR is data, not a line end.
     bool afterLineFeed = false;
@@ -54,9 +65,8 @@ std::string LineReader::readLine(int channel) {
         readAny = true;
         std::size_t at = 0;
         while (at < block.size()) {
-            std::size_t plain = block.find_first_of(specialBytes, at);
-            if (plain == std::string_view::npos)
-                plain = block.size();
+            std::size_t plain = at;
+            while (plain < block.size() && !isSpecial(block[plain])) ++plain;
             if (plain > at) {
                 appendBytes(line, block.substr(at, plain - at));
                 afterLineFeed = false;
@@ -67,7 +77,7 @@ std::string LineReader::readLine(int channel) {
             if (byte == carriageReturn && !afterLineFeed) {
                 channels_.consumeInput(channel, at);
                 skipLineFeedAfterReturn(channel);
-                return line;
+                return;
             }
             afterLineFeed = byte == lineFeed;
             if (byte != nul)
@@ -77,7 +87,6 @@ std::string LineReader::readLine(int channel) {
     }
     if (!readAny)
         raiseFailure(FailureNumber::InputPastEndOfFile);
-    return line;
 }
 
 void LineReader::appendBytes(std::string& line, std::string_view bytes) {

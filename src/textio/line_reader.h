@@ -24,6 +24,9 @@ class LineReader {
     // consumed too). A lone LF does not end a line, NUL bytes are dropped and
     // the end of the file completes the last line.
     std::string readLine(int channel);
+    // The same into a line kept by the caller, so that a copy loop can reuse
+    // one buffer for every line.
+    void readLine(int channel, std::string& line);
 
   private:
     void appendBytes(std::string& line, std::string_view bytes);
