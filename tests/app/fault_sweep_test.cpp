@@ -20,6 +20,7 @@
 #include "platform/faulty_files.h"
 #include "platform/host_errors.h"
 #include "support/recording_process.h"
+#include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
 
@@ -58,29 +59,15 @@ std::vector<Scenario> scenarios() {
 
 void writeTree(const TempTree& tree, const Scenario& scenario) {
     tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n");
-    std::vector<std::string> fields = {"57",
-                                       scenario.dropFileName,
-                                       "X",
-                                       std::to_string(scenario.callerLevel),
-                                       "N",
-                                       "Y",
-                                       "45",
-                                       "555-555-0100",
-                                       "SPRINGFIELD, IL",
-                                       "01/02/70",
-                                       "1",
-                                       "2",
-                                       "14400",
-                                       "19200",
-                                       "Y",
-                                       "Y",
-                                       "N",
-                                       "N",
-                                       scenario.alias,
-                                       "N"};
-    std::string drop;
-    for (const std::string& field : fields) drop += field + "\r\n";
-    tree.writeFile("BBS/TRIBBS.SYS", drop);
+    std::vector<std::string> fields =
+        sampleDropFields({.userName = scenario.dropFileName,
+                          .level = std::to_string(scenario.callerLevel),
+                          .alias = scenario.alias});
+    // A one-letter third field, and city and state on one line: 20 lines in all.
+    fields[2] = "X";
+    fields[8] += ", " + fields[9];
+    fields.erase(fields.begin() + 9);
+    tree.writeFile("BBS/TRIBBS.SYS", crlfLines(fields));
     tree.writeFile("BBS/WELCOME.TXT", scenario.templateText);
     tree.writeFile(noticePath, oldNotice);
 }
@@ -208,29 +195,19 @@ RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& faili
     return outcome;
 }
 
-std::string screenBanner() {
-    return std::string(bannerTitle) + std::string(bannerCredit) + "\r\n" +
-           std::string(bannerRights) + "\r\n";
-}
-
 std::string exitLines(Trap trap) {
     switch (trap) {
         case Trap::ConfigTrap:
-            return "\r\n\r\nGRELDOCK.CFG not found.\r\nConfiguration file must be named "
-                   "GRELDOCK.CFG\r\n";
+            return configTrapLines;
         case Trap::DropFileTrap:
-            return "\r\n\r\nTRIBBS.SYS not found or corrupted.\r\nCaller likely dropped "
-                   "carrier.\r\n";
+            return dropFileTrapLines;
         case Trap::TemplateTrap:
-            return "\r\n\r\nNo WELCOME.TXT file found.\r\nMake sure the WELCOME.TXT file is in the "
-                   "same\r\ndirectory as GRELDOCK.EXE!\r\n";
+            return templateTrapLines("WELCOME.TXT");
         case Trap::None:
             return "";
     }
     return "";
 }
-
-const std::string noUserLines = "\r\n\r\nNo users to process on this call.\r\n";
 
 enum class FileState { Untouched, Absent, Empty, Prefix, Full };
 
@@ -305,7 +282,7 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
     writeTree(baselineTree, scenario);
     RunOutcome baseline = runOnce(baselineTree, std::nullopt, {});
     ASSERT_EQ(baseline.status, 0);
-    ASSERT_EQ(baseline.screen, screenBanner() + (validated ? noUserLines : ""));
+    ASSERT_EQ(baseline.screen, bannerBytes + (validated ? noUserLines : ""));
     const std::string fullNotice = baselineTree.readFile(noticePath);
     if (!validated) {
         ASSERT_EQ(fullNotice.rfind("@X0B========================================\r\n", 0), 0u);
@@ -339,14 +316,14 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
             }
             if (driveCLost) {
                 // Drive C: falls back to the host root, where no configuration lies.
-                EXPECT_EQ(outcome.screen, screenBanner() + exitLines(Trap::ConfigTrap));
+                EXPECT_EQ(outcome.screen, bannerBytes + exitLines(Trap::ConfigTrap));
                 EXPECT_EQ(tree.readFile(noticePath), oldNotice);
                 continue;
             }
 
             if (call.dispatches) {
                 EXPECT_EQ(outcome.status, 0);
-                EXPECT_EQ(outcome.screen, screenBanner() + exitLines(call.trap));
+                EXPECT_EQ(outcome.screen, bannerBytes + exitLines(call.trap));
             } else {
                 FailureNumber failure = fault.error == 0 ? FailureNumber::DiskFull
                                         : call.kind == HostCall::Write ||
@@ -357,7 +334,7 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
                 EXPECT_EQ(outcome.status, 255);
                 std::string report = "\r\n" + std::string(failureMessage(failure)) +
                                      " in line No line number in module GRELDOCK at address ";
-                EXPECT_EQ(outcome.screen.rfind(screenBanner() + noUserLines + report, 0), 0u)
+                EXPECT_EQ(outcome.screen.rfind(bannerBytes + noUserLines + report, 0), 0u)
                     << outcome.screen;
             }
             expectFile(tree, noticePath, noticeAfter(call, validated), fullNotice, what);
@@ -404,9 +381,8 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
             // A terminal gets colours around the same texts; the plain bytes show the order.
             std::string report =
                 "\r\nDisk full in line No line number in module GRELDOCK at address ";
-            EXPECT_EQ(
-                process.output.rfind(screenBanner() + exitLines(Trap::TemplateTrap) + report, 0),
-                0u)
+            EXPECT_EQ(process.output.rfind(bannerBytes + exitLines(Trap::TemplateTrap) + report, 0),
+                      0u)
                 << process.output;
         }
         EXPECT_EQ(tree.readFile(noticePath), "");

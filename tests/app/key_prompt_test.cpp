@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
@@ -19,10 +20,9 @@ namespace {
 // first message line cannot be built, so the failure is untrapped.
 void writeTreeWithAnUntrappedFailure(const TempTree& tree) {
     tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\n" + std::string(32760, 'A') + "\r\n");
-    std::string drop;
-    for (int field = 1; field <= 21; ++field)
-        drop += (field == 4 ? "10" : "x") + std::string("\r\n");
-    tree.writeFile("BBS/TRIBBS.SYS", drop);
+    std::vector<std::string> fields(21, "x");
+    fields[3] = "10";
+    tree.writeFile("BBS/TRIBBS.SYS", crlfLines(fields));
     tree.makeDirectory("BBS/DISPLAY");
 }
 

@@ -19,24 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "support/sample_bbs.h"
 #include "support/spawn_options.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
 namespace {
 
-const std::string banner =
-    "GRELDOCK.EXE v1.03 by the GRELDOCK Linux authors\r\n"
-    "      Free software; copy it to every sysop\r\n";
-const std::string configTrapLines =
-    "\r\n\r\nGRELDOCK.CFG not found.\r\nConfiguration file must be named GRELDOCK.CFG\r\n";
-const std::string dropFileTrapLines =
-    "\r\n\r\nTRIBBS.SYS not found or corrupted.\r\nCaller likely dropped carrier.\r\n";
-const std::string templateTrapLines =
-    "\r\n\r\nNo WELCOME.TXT file found.\r\n"
-    "Make sure the WELCOME.TXT file is in the same\r\n"
-    "directory as GRELDOCK.EXE!\r\n";
-const std::string noUserLines = "\r\n\r\nNo users to process on this call.\r\n";
 const std::string diskFullReportStart =
     "\r\nDisk full in line No line number in module GRELDOCK at address ";
 
@@ -55,53 +44,13 @@ std::string templateLines(int count, int length) {
 }
 
 const std::string shortTemplate = templateLines(3, 20);
-
-// The caller of every run here: user 57 at level 10, the level the
-// configuration looks for unless told otherwise.
-std::string dropFile(const std::string& userName, const std::string& level = "10") {
-    std::vector<std::string> fields = {
-        "57",           userName,      "XXXXXXXX", level,      "N", "Y",         "45",
-        "555-555-0100", "SPRINGFIELD", "IL",       "01/02/70", "1", "2",         "14400",
-        "19200",        "Y",           "Y",        "N",        "N", "NIGHT OWL", "N"};
-    std::string bytes;
-    for (const std::string& field : fields) bytes += field + "\r\n";
-    return bytes;
-}
-
-// The notice block that caller gives.
-std::string noticeBlock(const std::string& userName) {
-    std::vector<std::string> lines = {"@X0B========================================",
-                                      "",
-                                      "@X0BThis user was not validated...",
-                                      "",
-                                      "",
-                                      "@X0BUser #: 57",
-                                      "@X0BUser name: " + userName,
-                                      "@X0BAlias: NIGHT OWL",
-                                      "@X0BBirthdate: 01/02/70",
-                                      "@X0BSecurity Level:  10 ",
-                                      "",
-                                      "@X0BCity & State: SPRINGFIELD, IL",
-                                      "@X0BPhone: 555-555-0100",
-                                      "",
-                                      "@X0BANSI? Y",
-                                      "@X0BRipscrip? N",
-                                      "@X0BError correcting connection? Y",
-                                      "@X0BRTS used? Y",
-                                      "@X0BNode:  1 ",
-                                      "@X0BBaud:  14400 ",
-                                      "",
-                                      "@PAUSE@"};
-    std::string block;
-    for (const std::string& line : lines) block += line + "\r\n";
-    return block;
-}
+const std::string welcomeTrapLines = templateTrapLines("WELCOME.TXT");
 
 // A BBS tree spelled in DOS names, so that no look-up has to list a directory.
 void writeTree(const TempTree& tree, const std::string& drive, const std::string& userName,
                const std::optional<std::string>& templateText) {
     tree.writeFile(drive + "/TRIBBS/GRELDOCK.CFG", "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n");
-    tree.writeFile(drive + "/BBS/TRIBBS.SYS", dropFile(userName));
+    tree.writeFile(drive + "/BBS/TRIBBS.SYS", sampleDropFile({.userName = userName}));
     if (templateText)
         tree.writeFile(drive + "/BBS/WELCOME.TXT", *templateText);
     tree.makeDirectory(drive + "/BBS/DISPLAY");
@@ -214,14 +163,14 @@ std::vector<FullDiskCase> fullDiskCases() {
          F::Whole, F::Whole},
         // The notice is stored at the closes of the main sequence, the copy finds no room.
         {"DisplayFileCloseMeetsIt", "SAMPLE CALLER", shortTemplate, false, false, 1, false,
-         templateTrapLines, false, F::Whole, F::Empty},
+         welcomeTrapLines, false, F::Whole, F::Empty},
         // An old notice file gives its page back when it is cut, so the notice fits.
         {"DisplayFileCloseMeetsItOldNoticeFreesItsPage", "SAMPLE CALLER", shortTemplate, true,
-         false, 0, false, templateTrapLines, false, F::Whole, F::Empty},
+         false, 0, false, welcomeTrapLines, false, F::Whole, F::Empty},
         // The notice meets the full disk at its close; the end of the run stores the copy
         // in the page the old display file gives back.
         {"NoticeCloseMeetsIt", "SAMPLE CALLER", shortTemplate, false, true, 0, false,
-         templateTrapLines, false, F::Empty, F::Whole},
+         welcomeTrapLines, false, F::Empty, F::Whole},
         // A notice block of several buffers meets the disk while it is written.
         {"NoticeBlockMeetsItAtOnce", std::string(600, 'N'), shortTemplate, false, false, 0, false,
          dropFileTrapLines, false, F::Empty, F::Absent},
@@ -230,16 +179,16 @@ std::vector<FullDiskCase> fullDiskCases() {
         // The template is missing and the buffered notice meets the disk at the end of the
         // run, where no trap takes the failure.
         {"TemplateMissingThenNoticeAtTheEnd", "SAMPLE CALLER", std::nullopt, false, false, 0, false,
-         templateTrapLines, true, F::Empty, F::Absent},
-        {"CopyMeetsIt", "SAMPLE CALLER", severalBlocks, true, false, 1, false, templateTrapLines,
+         welcomeTrapLines, true, F::Empty, F::Absent},
+        {"CopyMeetsIt", "SAMPLE CALLER", severalBlocks, true, false, 1, false, welcomeTrapLines,
          false, F::Whole, F::FirstPage},
         {"CopyMeetsItThenNoticeAtTheEnd", "SAMPLE CALLER", severalBlocks, false, false, 1, false,
-         templateTrapLines, true, F::Empty, F::FirstPage},
+         welcomeTrapLines, true, F::Empty, F::FirstPage},
         // No inode left: the directory takes no new entry.
         {"NoEntryForTheNoticeFile", "SAMPLE CALLER", shortTemplate, false, false, 8, true,
          dropFileTrapLines, false, F::Absent, F::Absent},
         {"NoEntryForTheDisplayFile", "SAMPLE CALLER", shortTemplate, true, false, 8, true,
-         templateTrapLines, false, F::Whole, F::Absent},
+         welcomeTrapLines, false, F::Whole, F::Absent},
     };
 }
 
@@ -312,7 +261,7 @@ TEST_P(FullDisk, StoresWhatTheRulesKeep) {
 
     ProgramRun run = runProgram(tree.path(drive));
 
-    std::string expectedScreen = banner + c.exitLines;
+    std::string expectedScreen = bannerBytes + c.exitLines;
     ASSERT_EQ(run.output.substr(0, expectedScreen.size()), expectedScreen) << run.output;
     std::string rest = run.output.substr(expectedScreen.size());
     if (c.diskFullReport) {
@@ -322,7 +271,8 @@ TEST_P(FullDisk, StoresWhatTheRulesKeep) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(rest, "");
     }
-    expectFile(tree, drive + "/" + noticePath, c.notice, noticeBlock(c.userName), oldNotice);
+    expectFile(tree, drive + "/" + noticePath, c.notice,
+               sampleNoticeBlock({.userName = c.userName}), oldNotice);
     expectFile(tree, drive + "/" + displayPath, c.display, c.templateText.value_or(""), oldDisplay);
 }
 
@@ -343,8 +293,8 @@ class RefusedFile : public ::testing::Test {
     }
     void expectTemplateExitWithNoticeKept(const ProgramRun& run) const {
         EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.output, banner + templateTrapLines);
-        EXPECT_EQ(file(noticePath), noticeBlock("SAMPLE CALLER"));
+        EXPECT_EQ(run.output, bannerBytes + welcomeTrapLines);
+        EXPECT_EQ(file(noticePath), sampleNoticeBlock());
     }
 };
 
@@ -412,8 +362,8 @@ std::vector<DescriptorCase> descriptorCases() {
         {"ForTheConfiguration", 0, configTrapLines, F::Old, F::Absent},
         {"ForTheDropFile", 1, dropFileTrapLines, F::Old, F::Absent},
         {"ForTheNoticeFile", 2, dropFileTrapLines, F::Old, F::Absent},
-        {"ForTheTemplate", 3, templateTrapLines, F::Whole, F::Absent},
-        {"ForTheDisplayFile", 4, templateTrapLines, F::Whole, F::Absent},
+        {"ForTheTemplate", 3, welcomeTrapLines, F::Whole, F::Absent},
+        {"ForTheDisplayFile", 4, welcomeTrapLines, F::Whole, F::Absent},
         {"NoneMissing", 5, "", F::Whole, F::Whole},
     };
 }
@@ -452,9 +402,8 @@ TEST_P(NoFreeDescriptor, FailsInTheStageThatWantsOne) {
                         "program; a static build shows this stage";
     }
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, banner + c.exitLines);
-    expectFile(tree, std::string("C/") + noticePath, c.notice, noticeBlock("SAMPLE CALLER"),
-               oldNotice);
+    EXPECT_EQ(run.output, bannerBytes + c.exitLines);
+    expectFile(tree, std::string("C/") + noticePath, c.notice, sampleNoticeBlock(), oldNotice);
     expectFile(tree, std::string("C/") + displayPath, c.display, shortTemplate, "");
 }
 
@@ -499,15 +448,14 @@ TEST_P(OutputTakesNothing, RunCompletesWithEveryFileRight) {
     TempTree tree;
     writeTree(tree, "C", "SAMPLE CALLER",
               c.templatePresent ? std::optional(shortTemplate) : std::nullopt);
-    tree.writeFile("C/BBS/TRIBBS.SYS", dropFile("SAMPLE CALLER", c.callerLevel));
+    tree.writeFile("C/BBS/TRIBBS.SYS", sampleDropFile({.level = c.callerLevel}));
     tree.writeFile(std::string("C/") + noticePath, oldNotice);
     SpawnOptions options;
     options.output = c.output;
     SpawnedRun run = spawnProgram(tree.path("C"), options);
     EXPECT_EQ(run.endingSignal, 0);
     EXPECT_EQ(run.exitStatus, 0);
-    expectFile(tree, std::string("C/") + noticePath, c.notice, noticeBlock("SAMPLE CALLER"),
-               oldNotice);
+    expectFile(tree, std::string("C/") + noticePath, c.notice, sampleNoticeBlock(), oldNotice);
     expectFile(tree, std::string("C/") + displayPath, c.display, shortTemplate, "");
 }
 
