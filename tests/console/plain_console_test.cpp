@@ -7,15 +7,17 @@
 #include "app/exits.h"
 #include "failure/failure.h"
 #include "support/recording_process.h"
+#include "support/sample_bbs.h"
 
 namespace greldock {
 namespace {
 
+using testing::bannerBytes;
+using testing::configTrapLines;
+using testing::dropFileTrapLines;
+using testing::noUserLines;
 using testing::RecordingProcess;
-
-const std::string banner =
-    "GRELDOCK.EXE v1.03 by the GRELDOCK Linux authors\r\n"
-    "      Free software; copy it to every sysop\r\n";
+using testing::templateTrapLines;
 
 class PlainConsoleTest : public ::testing::Test {
   protected:
@@ -25,7 +27,7 @@ class PlainConsoleTest : public ::testing::Test {
 
 TEST_F(PlainConsoleTest, BannerIsTwoPlainLinesWithoutAnyColourBytes) {
     showBanner(console);
-    EXPECT_EQ(process.output, banner);
+    EXPECT_EQ(process.output, bannerBytes);
 }
 
 TEST(PlainConsole, EachExitWritesTwoEmptyLinesAndItsMessageLines) {
@@ -36,22 +38,21 @@ TEST(PlainConsole, EachExitWritesTwoEmptyLinesAndItsMessageLines) {
     };
     const Case cases[] = {
         {"configuration", [](Console& c) { showTrapExit(c, Trap::ConfigTrap, "WELCOME.TXT"); },
-         "GRELDOCK.CFG not found.\r\nConfiguration file must be named GRELDOCK.CFG\r\n"},
+         configTrapLines},
         {"drop file", [](Console& c) { showTrapExit(c, Trap::DropFileTrap, "WELCOME.TXT"); },
-         "TRIBBS.SYS not found or corrupted.\r\nCaller likely dropped carrier.\r\n"},
+         dropFileTrapLines},
         {"template", [](Console& c) { showTrapExit(c, Trap::TemplateTrap, "WELCOME.TXT"); },
-         "No WELCOME.TXT file found.\r\nMake sure the WELCOME.TXT file is in the same\r\n"
-         "directory as GRELDOCK.EXE!\r\n"},
+         templateTrapLines("WELCOME.TXT")},
         {"empty template name", [](Console& c) { showTrapExit(c, Trap::TemplateTrap, ""); },
-         "No  file found.\r\nMake sure the  file is in the same\r\ndirectory as GRELDOCK.EXE!\r\n"},
-        {"no user", [](Console& c) { showNoUserExit(c); }, "No users to process on this call.\r\n"},
+         templateTrapLines("")},
+        {"no user", [](Console& c) { showNoUserExit(c); }, noUserLines},
     };
     for (const Case& c : cases) {
         RecordingProcess process;
         PlainConsole console(process);
         showBanner(console);
         c.show(console);
-        EXPECT_EQ(process.output, banner + "\r\n\r\n" + c.lines) << c.what;
+        EXPECT_EQ(process.output, bannerBytes + c.lines) << c.what;
     }
 }
 
@@ -77,8 +78,7 @@ TEST_F(PlainConsoleTest, ALongTemplateNameInAnExitLineIsWrittenWholeOnItsOwnLine
     showBanner(console);
     std::string name(70, 'N');
     showTrapExit(console, Trap::TemplateTrap, name);
-    EXPECT_EQ(process.output, banner + "\r\n\r\nNo " + name + " file found.\r\nMake sure the " +
-                                  name + " file is in the same\r\ndirectory as GRELDOCK.EXE!\r\n");
+    EXPECT_EQ(process.output, bannerBytes + templateTrapLines(name));
 }
 
 TEST_F(PlainConsoleTest, CarriageReturnsAndLineFeedsBecomeLineEndsAndOtherBytesPassUnchanged) {
