@@ -59,15 +59,10 @@ std::vector<Scenario> scenarios() {
 
 void writeTree(const TempTree& tree, const Scenario& scenario) {
     tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n");
-    std::vector<std::string> fields =
-        sampleDropFields({.userName = scenario.dropFileName,
-                          .level = std::to_string(scenario.callerLevel),
-                          .alias = scenario.alias});
-    // A one-letter third field, and city and state on one line: 20 lines in all.
-    fields[2] = "X";
-    fields[8] += ", " + fields[9];
-    fields.erase(fields.begin() + 9);
-    tree.writeFile("BBS/TRIBBS.SYS", crlfLines(fields));
+    tree.writeFile("BBS/TRIBBS.SYS",
+                   crlfLines(usualLayoutDropLines({.userName = scenario.dropFileName,
+                                                   .level = std::to_string(scenario.callerLevel),
+                                                   .alias = scenario.alias})));
     tree.writeFile("BBS/WELCOME.TXT", scenario.templateText);
     tree.writeFile(noticePath, oldNotice);
 }

@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
@@ -26,26 +27,7 @@ inline const std::string welcomeText = "Welcome!\r\nThe sysop will validate you 
 
 // The drop file's lines for a caller at the given level, in the usual layout.
 inline std::vector<std::string> dropFileLines(int level = 10) {
-    return {"57",
-            "SAMPLE CALLER",
-            "XXXXXXXX",
-            std::to_string(level),
-            "N",
-            "Y",
-            "45",
-            "555-555-0100",
-            "SPRINGFIELD, IL",
-            "01/02/70",
-            "1",
-            "2",
-            "14400",
-            "19200",
-            "Y",
-            "Y",
-            "N",
-            "N",
-            "NIGHT OWL",
-            "N"};
+    return usualLayoutDropLines({.level = std::to_string(level)});
 }
 
 inline std::string joinLines(const std::vector<std::string>& lines,

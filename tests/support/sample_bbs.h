@@ -70,6 +70,15 @@ inline std::vector<std::string> sampleDropFields(const SampleCaller& caller = {}
             "N"};
 }
 
+// The lines real boards write: city and state on one line as "City, ST", whose
+// comma splits it into the two fields, so that 20 lines hold the 21 fields.
+inline std::vector<std::string> usualLayoutDropLines(const SampleCaller& caller = {}) {
+    std::vector<std::string> lines = sampleDropFields(caller);
+    lines[8] += ", " + lines[9];
+    lines.erase(lines.begin() + 9);
+    return lines;
+}
+
 // The drop file, one field a line; fewer lines make a short file.
 inline std::string sampleDropFile(const SampleCaller& caller = {}, std::size_t lineCount = 21) {
     std::vector<std::string> fields = sampleDropFields(caller);
