@@ -34,13 +34,13 @@ constexpr unsigned char endOfFileByte = 26;
 
 bool isReadFailure(FailureNumber number) {
     switch (number) {
-    case FailureNumber::InputPastEndOfFile:
-    case FailureNumber::Overflow:
-    case FailureNumber::TypeMismatch:
-    case FailureNumber::IllegalFunctionCall:  // a text longer than a text value holds
-        return true;
-    default:
-        return false;
+        case FailureNumber::InputPastEndOfFile:
+        case FailureNumber::Overflow:
+        case FailureNumber::TypeMismatch:
+        case FailureNumber::IllegalFunctionCall:  // a text longer than a text value holds
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -77,8 +77,7 @@ void checkText(const std::string& value, std::string_view fieldBytes) {
     // Without a quote the field was cut at a comma or line end and trimmed.
     require(value.find_first_of("\r\n,") == std::string::npos,
             "an unquoted text holds no CR, LF or comma");
-    require(value.empty() || (value.back() != ' ' && value.front() != ' ' &&
-                              value.front() != '\t'),
+    require(value.empty() || (value.back() != ' ' && value.front() != ' ' && value.front() != '\t'),
             "an unquoted text is trimmed");
 }
 

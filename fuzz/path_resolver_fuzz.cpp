@@ -51,8 +51,7 @@ void checkName(std::string_view name, bool last) {
     if (dot != std::string_view::npos) {
         std::string_view extension = name.substr(dot + 1);
         require(extension.find('.') == std::string_view::npos, "a name has at most one dot");
-        require(!extension.empty() && extension.size() <= 3,
-                "an extension has 1 to 3 characters");
+        require(!extension.empty() && extension.size() <= 3, "an extension has 1 to 3 characters");
     }
     for (char c : name) {
         auto byte = static_cast<unsigned char>(c);

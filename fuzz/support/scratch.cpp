@@ -30,8 +30,8 @@ struct ScratchDirectory {
 
     ScratchDirectory() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                              "/greldock-fuzz-XXXXXX";
+        std::string pattern =
+            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/greldock-fuzz-XXXXXX";
         require(::mkdtemp(pattern.data()) != nullptr, "a scratch directory can be made");
         path = pattern;
     }
