@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds greldock with its tests and runs every test: once in the normal build,
-# once more with AddressSanitizer and UndefinedBehaviorSanitizer.
+# once more with AddressSanitizer and UndefinedBehaviorSanitizer, then a short
+# run of every fuzzing harness (clang and its libFuzzer runtime).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -18,3 +19,5 @@ run_suite "$top/build"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DGRELDOCK_SANITIZE=ON
+echo "== fuzzing, a few seconds per harness"
+"$top/scripts/run-fuzz.sh"

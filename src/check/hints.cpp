@@ -161,9 +161,10 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
             }
             hint += ". Create " + joinHostPath(lookedIn, "display") + ".";
         }
+        const char driveLetter = dosDirectory[0];
         bool driveMapped =
             std::any_of(result.drives.begin(), result.drives.end(), [&](const DriveLine& drive) {
-                return drive.letter == dosDirectory[0] && drive.mapped;
+                return drive.letter == driveLetter && drive.mapped;
             });
         if (!driveMapped) {
             hint += " GRELDOCK_DRIVE_" + std::string(1, dosDirectory[0]) + " is not set, so " +
