@@ -27,11 +27,7 @@ bool isChannelNumber(int number) {
 }  // namespace
 
 const FileChannel* ChannelTable::find(int number) const {
-    for (const auto& channel : open_) {
-        if (channel->number == number)
-            return channel.get();
-    }
-    return nullptr;
+    return isChannelNumber(number) ? byNumber_[static_cast<std::size_t>(number)] : nullptr;
 }
 
 FileChannel* ChannelTable::findChannel(int number) {
@@ -97,6 +93,7 @@ void ChannelTable::openUnobserved(std::string_view path, int number, OpenMode mo
     channel->fullPath = std::move(fullPath);
     channel->handle = openHostFile(channel->fullPath, mode, channel->identity);
     channel->truncatePending = mode == OpenMode::Output;
+    byNumber_[static_cast<std::size_t>(number)] = channel.get();
     open_.push_back(std::move(channel));
 }
 
@@ -242,6 +239,7 @@ void ChannelTable::closeAfterFailure(FileChannel& channel, FailureNumber failure
 }
 
 void ChannelTable::remove(const FileChannel& channel) {
+    byNumber_[static_cast<std::size_t>(channel.number)] = nullptr;
     std::erase_if(open_, [&](const auto& open) { return open.get() == &channel; });
 }
 

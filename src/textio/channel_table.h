@@ -110,6 +110,8 @@ class ChannelTable {
     HostFiles& files_;
     const DriveTable& drives_;
     std::vector<std::unique_ptr<FileChannel>> open_;  // in the order of opening
+    // The same channels by number, since every read and write looks one up.
+    std::array<FileChannel*, 256> byNumber_{};
     ChannelObserver* observer_ = nullptr;
 };
 

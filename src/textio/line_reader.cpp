@@ -1,5 +1,6 @@
 #include "textio/line_reader.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "failure/failure.h"
@@ -15,10 +16,18 @@ constexpr int highestChannelNumber = 255;
 constexpr std::int16_t basicTrue = -1;
 constexpr std::int16_t basicFalse = 0;
 
-// The bytes that can end a line or that a line leaves out.
-bool isSpecial(char c) {
-    auto byte = static_cast<unsigned char>(c);
-    return byte == carriageReturn || byte == lineFeed || byte == nul;
+// Where the run of plain bytes from a position ends: at the first byte that can
+// end a line or that a line leaves out (CR, LF, NUL), or at the end of the block.
+// A CR usually comes first, so the other two are only looked for in front of it.
+std::size_t endOfPlainBytes(std::string_view block, std::size_t from) {
+    std::string_view rest = block.substr(from);
+    std::size_t end = rest.size();
+    for (char special : {char(carriageReturn), char(lineFeed), char(nul)}) {
+        if (const void* found = std::memchr(rest.data(), special, end)) {
+            end = static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
+        }
+    }
+    return from + end;
 }
 
 }  // namespace
@@ -65,8 +74,7 @@ void LineReader::readLine(int channel, std::string& line) {
         readAny = true;
         std::size_t at = 0;
         while (at < block.size()) {
-            std::size_t plain = at;
-            while (plain < block.size() && !isSpecial(block[plain])) ++plain;
+            std::size_t plain = endOfPlainBytes(block, at);
             if (plain > at) {
                 appendBytes(line, block.substr(at, plain - at));
                 afterLineFeed = false;
