@@ -75,7 +75,7 @@ void DryRun::replayRecords(const DriveTable& drives, CheckResult& result) {
     struct Replay {
         int channel;
         std::uint16_t step;
-        std::span<const FieldSpec> specs;
+        std::span<const FieldDefinition> definitions;
         std::optional<ReplayedRecord>& into;
     };
     for (const Replay& replay :
@@ -93,7 +93,7 @@ void DryRun::replayRecords(const DriveTable& drives, CheckResult& result) {
         std::optional<int> budget;
         if (failed)
             budget = record.bytesRead(replay.channel);
-        replay.into = replayFields(channels, replay.channel, replay.specs, budget,
+        replay.into = replayFields(channels, replay.channel, replay.definitions, budget,
                                    failed ? failed->number : FailureNumber::DeviceIoError);
     }
     channels.closeAllChannels([](const Failure&) {});

@@ -8,13 +8,13 @@ namespace greldock {
 
 namespace {
 
-constexpr std::array<FieldSpec, 3> configTable{{
+constexpr std::array<FieldDefinition, 3> configTable{{
     {1, "bbsPath", FieldKind::Text, true},
     {2, "unvalidatedLevel", FieldKind::Int16, false},
     {3, "templateName", FieldKind::Text, false},
 }};
 
-constexpr std::array<FieldSpec, 21> callerTable{{
+constexpr std::array<FieldDefinition, 21> callerTable{{
     {1, "userNumber", FieldKind::Text, true},
     {2, "userName", FieldKind::Text, false},
     {3, "ignoredText3", FieldKind::Text, false},
@@ -79,7 +79,7 @@ class ByteTap final : public ChannelObserver {
 };
 
 void readField(FieldReader& reader, ReplayedField& field) {
-    switch (field.spec->kind) {
+    switch (field.definition->kind) {
         case FieldKind::Text:
             field.text = reader.readText();
             return;
@@ -94,25 +94,26 @@ void readField(FieldReader& reader, ReplayedField& field) {
 
 }  // namespace
 
-std::span<const FieldSpec> configFields() {
+std::span<const FieldDefinition> configFields() {
     return configTable;
 }
-std::span<const FieldSpec> callerFields() {
+std::span<const FieldDefinition> callerFields() {
     return callerTable;
 }
 
-ReplayedRecord replayFields(ChannelTable& channels, int channel, std::span<const FieldSpec> specs,
+ReplayedRecord replayFields(ChannelTable& channels, int channel,
+                            std::span<const FieldDefinition> definitions,
                             std::optional<int> byteBudget, FailureNumber runFailure) {
     ByteTap tap(channel, byteBudget, runFailure);
     channels.setObserver(&tap);
     ReplayedRecord record;
     std::optional<FieldReader> reader;
-    for (const FieldSpec& spec : specs) {
+    for (const FieldDefinition& definition : definitions) {
         ReplayedField& field = record.fields.emplace_back();
-        field.spec = &spec;
+        field.definition = &definition;
         tap.startField();
         try {
-            if (spec.startsGroup || !reader)
+            if (definition.startsGroup || !reader)
                 reader.emplace(channels, channel);
             readField(*reader, field);
         } catch (const Failure& failure) {

@@ -15,7 +15,7 @@ enum class FieldKind { Text, Int16, Float32 };
 
 // One field of a record as the readers take it: position, name, kind, and
 // whether a new reader is set up for it (the start of a group).
-struct FieldSpec {
+struct FieldDefinition {
     int position;
     const char* name;
     FieldKind kind;
@@ -24,11 +24,11 @@ struct FieldSpec {
 
 // The fields of RunConfig and CallerInfo, in the order, kinds and groups of
 // readRunConfig and readCallerInfo.
-std::span<const FieldSpec> configFields();
-std::span<const FieldSpec> callerFields();
+std::span<const FieldDefinition> configFields();
+std::span<const FieldDefinition> callerFields();
 
 struct ReplayedField {
-    const FieldSpec* spec = nullptr;
+    const FieldDefinition* definition = nullptr;
     std::string bytes;    // what the read consumed from the file, terminator included
     bool metEnd = false;  // the read met the end of the file
     std::optional<FailureNumber> failure;  // the read failed; no value
@@ -46,7 +46,8 @@ struct ReplayedRecord {
 // run made, tapping the bytes each read consumed. When the run's own read
 // failed after byteBudget bytes (a refused read that a replay would not meet),
 // the replay fails there too with runFailure.
-ReplayedRecord replayFields(ChannelTable& channels, int channel, std::span<const FieldSpec> specs,
+ReplayedRecord replayFields(ChannelTable& channels, int channel,
+                            std::span<const FieldDefinition> definitions,
                             std::optional<int> byteBudget, FailureNumber runFailure);
 
 }  // namespace greldock

@@ -55,7 +55,7 @@ void lfOnlyHint(const ReplayedRecord& record, const char* fileName,
     hints.push_back(std::string(fileName) +
                     " has lines that end in LF only. greldock ends a field at a comma or a CR"
                     " (CR LF, or a CR alone), never at an LF, so everything from field " +
-                    std::to_string(field->spec->position) + " (" + field->spec->name +
+                    std::to_string(field->definition->position) + " (" + field->definition->name +
                     ") to the end of the file was read as that one field. Save the file with"
                     " CR LF line ends (for example with unix2dos).");
 }
@@ -162,10 +162,9 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
             hint += ". Create " + joinHostPath(lookedIn, "display") + ".";
         }
         const char driveLetter = dosDirectory[0];
-        bool driveMapped =
-            std::any_of(result.drives.begin(), result.drives.end(), [&](const DriveLine& drive) {
-                return drive.letter == driveLetter && drive.mapped;
-            });
+        bool driveMapped = std::any_of(
+            result.drives.begin(), result.drives.end(),
+            [&](const DriveLine& drive) { return drive.letter == driveLetter && drive.mapped; });
         if (!driveMapped) {
             hint += " GRELDOCK_DRIVE_" + std::string(1, dosDirectory[0]) + " is not set, so " +
                     std::string(1, dosDirectory[0]) + ": is the host root /.";

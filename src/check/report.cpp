@@ -186,7 +186,7 @@ std::string kindName(FieldKind kind) {
 std::string valueText(const ReplayedField& field) {
     if (field.failure)
         return "failed: " + failureText(*field.failure);
-    switch (field.spec->kind) {
+    switch (field.definition->kind) {
         case FieldKind::Text:
             return "value " + quoted(field.text);
         case FieldKind::Int16:
@@ -207,10 +207,10 @@ std::string padded(std::string text, std::size_t width) {
 
 void addFields(const ReplayedRecord& record, std::size_t fieldCount, std::string& out) {
     for (const ReplayedField& field : record.fields) {
-        std::string position = std::to_string(field.spec->position);
+        std::string position = std::to_string(field.definition->position);
         out += "    " + padded(std::string(3 - position.size(), ' ') + position, 4) +
-               padded(field.spec->name, 17) + padded(kindName(field.spec->kind), 8) + "from " +
-               quoted(field.bytes);
+               padded(field.definition->name, 17) + padded(kindName(field.definition->kind), 8) +
+               "from " + quoted(field.bytes);
         if (field.metEnd)
             out += " and the end of the file";
         out += ", " + valueText(field) + "\n";
