@@ -99,42 +99,11 @@ inline std::string checkBinary() {
 // together, and standard input is not a terminal.
 inline ProgramRun runCheckProgram(const std::string& driveC,
                                   const std::vector<std::string>& arguments = {}) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {};
-    std::string binary = checkBinary();
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        dup2(pipeEnds[1], STDERR_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, STDIN_FILENO);
-        if (chdir(driveC.c_str()) != 0)
-            _exit(120);
-        std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
-        std::vector<char*> environment = {drive.data(), nullptr};
-        std::vector<std::string> words = {binary};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execve(binary.c_str(), argv.data(), environment.data());
-        _exit(121);
-    }
-    close(pipeEnds[1]);
-    ProgramRun result;
-    std::array<char, 4096> chunk;
-    ssize_t got;
-    while ((got = read(pipeEnds[0], chunk.data(), chunk.size())) > 0) {
-        result.output.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    ProgramCall call;
+    call.binary = checkBinary();
+    call.arguments = arguments;
+    call.captureErrors = true;
+    return runProgram(driveC, call);
 }
 
 }  // namespace greldock::testing

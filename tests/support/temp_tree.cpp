@@ -71,26 +71,35 @@ std::vector<std::string> TempTree::listAll() const {
     return names;
 }
 
-ProgramRun runProgram(const std::string& driveC, const std::vector<std::string>& extraEnvironment) {
+ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
+    environment.insert(environment.end(), call.extraEnvironment.begin(),
+                       call.extraEnvironment.end());
+    std::vector<std::string> words = {call.binary};
+    words.insert(words.end(), call.arguments.begin(), call.arguments.end());
+    std::vector<char*> environmentPointers;
+    for (std::string& item : environment) environmentPointers.push_back(item.data());
+    environmentPointers.push_back(nullptr);
+    std::vector<char*> wordPointers;
+    for (std::string& word : words) wordPointers.push_back(word.data());
+    wordPointers.push_back(nullptr);
+
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         throw std::runtime_error("pipe failed");
     pid_t child = fork();
     if (child == 0) {
         dup2(pipeEnds[1], STDOUT_FILENO);
+        if (call.captureErrors)
+            dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[0]);
         close(pipeEnds[1]);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         if (chdir(driveC.c_str()) != 0)
             _exit(120);
-        std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
-        environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
-        std::vector<char*> pointers;
-        for (std::string& item : environment) pointers.push_back(item.data());
-        pointers.push_back(nullptr);
-        char* arguments[] = {const_cast<char*>(GRELDOCK_BINARY), nullptr};
-        execve(GRELDOCK_BINARY, arguments, pointers.data());
+        execve(call.binary.c_str(), wordPointers.data(), environmentPointers.data());
         _exit(121);
     }
     close(pipeEnds[1]);

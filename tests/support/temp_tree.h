@@ -34,9 +34,24 @@ struct ProgramRun {
     std::string output;
 };
 
-// Runs the built greldock with drive C: mapped to a directory, the working
+// Which built program to run, and how.
+struct ProgramCall {
+    std::string binary = GRELDOCK_BINARY;
+    std::vector<std::string> arguments;
+    std::vector<std::string> extraEnvironment;
+    bool captureErrors = false;  // standard error goes into the same capture
+};
+
+// Runs a built program with drive C: mapped to a directory, the working
 // directory there too, standard output captured and no terminal anywhere.
-ProgramRun runProgram(const std::string& driveC,
-                      const std::vector<std::string>& extraEnvironment = {});
+ProgramRun runProgram(const std::string& driveC, const ProgramCall& call);
+
+// Runs the built greldock so.
+inline ProgramRun runProgram(const std::string& driveC,
+                             const std::vector<std::string>& extraEnvironment = {}) {
+    ProgramCall call;
+    call.extraEnvironment = extraEnvironment;
+    return runProgram(driveC, call);
+}
 
 }  // namespace greldock::testing
