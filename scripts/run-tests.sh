@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds greldock with its tests and runs every test: once in the normal build,
-# once more with AddressSanitizer and UndefinedBehaviorSanitizer, then a short
-# run of every fuzzing harness (clang and its libFuzzer runtime).
+# then a short run of every fuzzing harness (clang and its libFuzzer runtime),
+# then every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -16,8 +16,8 @@ run_suite() {
 
 echo "== tests"
 run_suite "$top/build"
+echo "== fuzzing, a few seconds per harness"
+"$top/scripts/run-fuzz.sh"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DGRELDOCK_SANITIZE=ON
-echo "== fuzzing, a few seconds per harness"
-"$top/scripts/run-fuzz.sh"
