@@ -25,7 +25,6 @@ class TrapState {
     // Whether a failure now runs the exit of the trap in force.
     bool dispatches() const { return dispatchEnabled_ && trap_ != Trap::None && !inTrapExit_; }
     void enterTrapExit() { inTrapExit_ = true; }
-    bool inTrapExit() const { return inTrapExit_; }
     void disableDispatch() { dispatchEnabled_ = false; }
     bool dispatchEnabled() const { return dispatchEnabled_; }
 

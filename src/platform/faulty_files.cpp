@@ -1,7 +1,6 @@
 #include "platform/faulty_files.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace greldock {
 
@@ -13,17 +12,12 @@ void FaultyFiles::shortenWrite(int nth, std::size_t bytesWritten) {
     faults_.push_back({HostCall::Write, nth, 0, bytesWritten});
 }
 
-int FaultyFiles::totalCalls() const {
-    return std::accumulate(counts_.begin(), counts_.end(), 0);
-}
-
 const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
     int nth = ++counts_[index(kind)];
     if (observer_)
         observer_(kind, nth, descriptor);
     for (const Fault& fault : faults_) {
         if (fault.kind == kind && fault.nth == nth) {
-            faultMet_ = true;
             return &fault;
         }
     }

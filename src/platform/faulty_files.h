@@ -28,10 +28,7 @@ class FaultyFiles final : public HostFiles {
     }
 
     int callCount(HostCall kind) const { return counts_[index(kind)]; }
-    int totalCalls() const;
     void resetCounts() { counts_.fill(0); }
-    // Whether a planned fault was actually met.
-    bool faultMet() const { return faultMet_; }
     // Descriptors opened through this seam and not closed yet.
     int openDescriptors() const { return static_cast<int>(open_.size()); }
 
@@ -65,7 +62,6 @@ class FaultyFiles final : public HostFiles {
     std::array<int, kindCount> counts_{};
     std::vector<Fault> faults_;
     std::vector<int> open_;
-    bool faultMet_ = false;
     std::function<void(HostCall, int, int)> observer_;
 };
 
