@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/notice_run.h"
+#include "run/notice_run.h"
 #include "console/plain_console.h"
 #include "support/copy_rules.h"
 #include "support/drive_files.h"

@@ -9,7 +9,7 @@ jobs=$(nproc)
 run_suite() {
     local dir=$1
     shift
-    cmake -S "$top" -B "$dir" -DGRELDOCK_TESTS=ON "$@" >/dev/null
+    cmake -S "$top" -B "$dir" -DGRELDOCK_TESTS=ON -DGRELDOCK_WERROR=ON "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }

@@ -1,6 +1,6 @@
 #include "check/dry_run.h"
 
-#include "app/notice_run.h"
+#include "run/notice_run.h"
 #include "check/captured_process.h"
 #include "check/hints.h"
 #include "console/console.h"
@@ -9,15 +9,13 @@ namespace greldock {
 
 namespace {
 
-constexpr std::uint16_t readConfigStep = 4;
-constexpr std::uint16_t readCallerStep = 8;
 
 bool opened(const ChannelOpen* open) {
     return open != nullptr && !open->failure;
 }
 
 // The failure the run met while it was at a step, if it met one there.
-std::optional<RaisedFailure> failureAtStep(const RunRecord& record, std::uint16_t step) {
+std::optional<RaisedFailure> failureAtStep(const RunRecord& record, Step step) {
     for (const RaisedFailure& failure : record.failures()) {
         if (failure.step == step)
             return failure;
@@ -74,13 +72,13 @@ void DryRun::replayRecords(const DriveTable& drives, CheckResult& result) {
     ChannelTable channels(overlay_, drives);
     struct Replay {
         int channel;
-        std::uint16_t step;
+        Step step;
         std::span<const FieldDefinition> definitions;
         std::optional<ReplayedRecord>& into;
     };
     for (const Replay& replay :
-         {Replay{configChannel, readConfigStep, configFields(), result.configFields},
-          Replay{dropFileChannel, readCallerStep, callerFields(), result.callerFields}}) {
+         {Replay{configChannel, Step::ReadConfig, configFields(), result.configFields},
+          Replay{dropFileChannel, Step::ReadCallerInfo, callerFields(), result.callerFields}}) {
         const ChannelOpen* open = record.openOf(replay.channel);
         if (!opened(open) || !record.reached(replay.step))
             continue;

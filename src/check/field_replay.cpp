@@ -1,42 +1,10 @@
 #include "check/field_replay.h"
 
-#include <array>
-
 #include "textio/field_reader.h"
 
 namespace greldock {
 
 namespace {
-
-constexpr std::array<FieldDefinition, 3> configTable{{
-    {1, "bbsPath", FieldKind::Text, true},
-    {2, "unvalidatedLevel", FieldKind::Int16, false},
-    {3, "templateName", FieldKind::Text, false},
-}};
-
-constexpr std::array<FieldDefinition, 21> callerTable{{
-    {1, "userNumber", FieldKind::Text, true},
-    {2, "userName", FieldKind::Text, false},
-    {3, "ignoredText3", FieldKind::Text, false},
-    {4, "securityLevel", FieldKind::Int16, false},
-    {5, "ignoredText5", FieldKind::Text, false},
-    {6, "ansi", FieldKind::Text, true},
-    {7, "ignoredNumber7", FieldKind::Float32, false},
-    {8, "phone", FieldKind::Text, false},
-    {9, "city", FieldKind::Text, false},
-    {10, "state", FieldKind::Text, false},
-    {11, "birthdate", FieldKind::Text, false},
-    {12, "node", FieldKind::Float32, false},
-    {13, "ignoredText13", FieldKind::Text, true},
-    {14, "baud", FieldKind::Float32, false},
-    {15, "ignoredNumber15", FieldKind::Float32, false},
-    {16, "rtsUsed", FieldKind::Text, false},
-    {17, "errorCorrecting", FieldKind::Text, false},
-    {18, "ignoredText18", FieldKind::Text, true},
-    {19, "ignoredText19", FieldKind::Text, false},
-    {20, "alias", FieldKind::Text, false},
-    {21, "ripscrip", FieldKind::Text, false},
-}};
 
 // Gathers the bytes one read takes from one channel: a byte stepped back
 // belongs to the next read.
@@ -79,27 +47,16 @@ class ByteTap final : public ChannelObserver {
 };
 
 void readField(FieldReader& reader, ReplayedField& field) {
-    switch (field.definition->kind) {
-        case FieldKind::Text:
-            field.text = reader.readText();
-            return;
-        case FieldKind::Int16:
-            field.int16 = reader.readInt16();
-            return;
-        case FieldKind::Float32:
-            field.float32 = reader.readFloat32();
-            return;
-    }
+    FieldValue value = readFieldValue(reader, field.definition->type);
+    if (const auto* text = std::get_if<std::string>(&value))
+        field.text = *text;
+    if (const auto* int16 = std::get_if<std::int16_t>(&value))
+        field.int16 = *int16;
+    if (const auto* float32 = std::get_if<float>(&value))
+        field.float32 = *float32;
 }
 
 }  // namespace
-
-std::span<const FieldDefinition> configFields() {
-    return configTable;
-}
-std::span<const FieldDefinition> callerFields() {
-    return callerTable;
-}
 
 ReplayedRecord replayFields(ChannelTable& channels, int channel,
                             std::span<const FieldDefinition> definitions,

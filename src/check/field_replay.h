@@ -7,25 +7,10 @@
 #include <vector>
 
 #include "failure/failure.h"
+#include "records/record_fields.h"
 #include "textio/channel_table.h"
 
 namespace greldock {
-
-enum class FieldKind { Text, Int16, Float32 };
-
-// One field of a record as the readers take it: position, name, kind, and
-// whether a new reader is set up for it (the start of a group).
-struct FieldDefinition {
-    int position;
-    const char* name;
-    FieldKind kind;
-    bool startsGroup;
-};
-
-// The fields of RunConfig and CallerInfo, in the order, kinds and groups of
-// readRunConfig and readCallerInfo.
-std::span<const FieldDefinition> configFields();
-std::span<const FieldDefinition> callerFields();
 
 struct ReplayedField {
     const FieldDefinition* definition = nullptr;

@@ -11,11 +11,6 @@ namespace greldock {
 
 namespace {
 
-constexpr int dropFileChannelNumber = 2;
-constexpr int noticeChannelNumber = 3;
-constexpr int templateChannelNumber = 4;
-constexpr std::size_t callerFieldCount = 21;
-constexpr std::size_t configFieldCount = 3;
 
 std::string quoted(std::string_view text) {
     return "\"" + visibleBytes(text) + "\"";
@@ -55,7 +50,8 @@ void lfOnlyHint(const ReplayedRecord& record, const char* fileName,
     hints.push_back(std::string(fileName) +
                     " has lines that end in LF only. greldock ends a field at a comma or a CR"
                     " (CR LF, or a CR alone), never at an LF, so everything from field " +
-                    std::to_string(field->definition->position) + " (" + field->definition->name +
+                    std::to_string(field->definition->position) + " (" +
+                    std::string(field->definition->name) +
                     ") to the end of the file was read as that one field. Save the file with"
                     " CR LF line ends (for example with unix2dos).");
 }
@@ -74,7 +70,7 @@ void shortRecordHints(const CheckResult& result, std::vector<std::string>& hints
     if (result.configFields && !fieldOverLfLines(*result.configFields)) {
         if (std::optional<std::size_t> held = fieldsBeforeEnd(*result.configFields)) {
             hints.push_back("GRELDOCK.CFG holds only " + std::to_string(*held) + " of the " +
-                            std::to_string(configFieldCount) +
+                            std::to_string(configFields().size()) +
                             " fields greldock reads: the BBS directory, the security level of"
                             " unvalidated callers, and the message template's name.");
         }
@@ -82,7 +78,7 @@ void shortRecordHints(const CheckResult& result, std::vector<std::string>& hints
     if (result.callerFields && !fieldOverLfLines(*result.callerFields)) {
         if (std::optional<std::size_t> held = fieldsBeforeEnd(*result.callerFields)) {
             hints.push_back("TRIBBS.SYS holds only " + std::to_string(*held) + " of the " +
-                            std::to_string(callerFieldCount) +
+                            std::to_string(callerFields().size()) +
                             " fields greldock reads. In the usual layout the city and state"
                             " stand on one line as \"City, ST\" (two fields on one line), and"
                             " the last line read is the RIPscrip answer (Y or N).");
@@ -105,8 +101,8 @@ void locationHint(const CheckResult& result, std::vector<std::string>& hints) {
     if (!result.callerFields)
         return;
     const std::vector<ReplayedField>& fields = result.callerFields->fields;
-    constexpr std::size_t city = 8;
-    constexpr std::size_t state = 9;
+    const std::size_t city = indexOfMember(callerInfoFields(), &CallerInfo::city);
+    const std::size_t state = indexOfMember(callerInfoFields(), &CallerInfo::state);
     if (fields.size() <= state || fields[state].failure)
         return;
     if (!endsAtLineEnd(fields[city]) || fields[city].text.find(',') != std::string::npos)
@@ -154,7 +150,7 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
                            ") cannot be opened.";
         if (toDosUpper(lastName(dosDirectory)) == "DISPLAY") {
             hint += " The display directory must exist before greldock runs";
-            if (open->number == noticeChannelNumber) {
+            if (open->number == noticeChannel) {
                 hint +=
                     "; without it the run ends through DropFileTrap even though"
                     " TRIBBS.SYS was read fine";
@@ -192,7 +188,7 @@ std::optional<std::string> templateDirectory(const CheckResult& result, const Ch
     if (open.location && open.location->status == HostLocation::Status::LastNameMissing) {
         return parentOf(open.location->hostPath);
     }
-    const ChannelOpen* dropFile = result.record.openOf(dropFileChannelNumber);
+    const ChannelOpen* dropFile = result.record.openOf(dropFileChannel);
     const std::optional<RunConfig>& config = result.record.config();
     bool plainName = config && config->templateName.find_first_of("\\/") == std::string::npos;
     if (plainName && dropFile != nullptr && dropFile->location &&
@@ -204,7 +200,7 @@ std::optional<std::string> templateDirectory(const CheckResult& result, const Ch
 
 void templateNameHint(const CheckResult& result, HostFiles& files,
                       std::vector<std::string>& hints) {
-    const ChannelOpen* open = result.record.openOf(templateChannelNumber);
+    const ChannelOpen* open = result.record.openOf(templateChannel);
     if (!failedWith(open, FailureNumber::FileNotFound) &&
         !failedWith(open, FailureNumber::BadFileName)) {
         return;

@@ -22,77 +22,17 @@ std::string quoted(std::string_view bytes) {
     return "\"" + visibleBytes(bytes) + "\"";
 }
 
-std::string stepTitle(std::uint16_t step) {
-    switch (step) {
-        case 1:
-            return "banner";
-        case 3:
-            return "open the configuration file";
-        case 4:
-            return "read the configuration";
-        case 6:
-            return "open the drop file";
-        case 7:
-            return "open the notice file (a real run empties it here)";
-        case 8:
-            return "read the drop file";
-        case 9:
-            return "level test";
-        case 10:
-            return "write the notice block";
-        case 12:
-            return "open the message template";
-        case 13:
-            return "check the user number, open the user display file";
-        case 14:
-            return "copy the template";
-        case 15:
-            return "close channels 1 to 5";
-        case 16:
-            return "end of run: close what is still open";
-        case 17:
-            return "exit message";
-        default:
-            return "";
-    }
-}
-
-std::string trapName(Trap trap) {
-    switch (trap) {
-        case Trap::ConfigTrap:
-            return "ConfigTrap";
-        case Trap::DropFileTrap:
-            return "DropFileTrap";
-        case Trap::TemplateTrap:
-            return "TemplateTrap";
-        case Trap::None:
-            break;
-    }
-    return "no trap";
-}
-
-// The main sequence sets each trap at a step of its own.
-int trapStep(Trap trap) {
-    switch (trap) {
-        case Trap::ConfigTrap:
-            return 2;
-        case Trap::DropFileTrap:
-            return 5;
-        case Trap::TemplateTrap:
-            return 11;
-        case Trap::None:
-            break;
-    }
-    return 0;
-}
-
 std::string failureText(FailureNumber number) {
     return std::to_string(static_cast<int>(number)) + " \"" + std::string(failureMessage(number)) +
            "\"";
 }
 
-std::string stepText(std::uint16_t step) {
-    return "step " + std::to_string(step) + " (" + stepTitle(step) + ")";
+std::string stepText(Step step) {
+    return "step " + std::to_string(stepNumber(step)) + " (" + std::string(stepTitle(step)) + ")";
+}
+
+std::string stepLine(Step step) {
+    return "  step " + std::to_string(stepNumber(step)) + ": " + std::string(stepTitle(step)) + "\n";
 }
 
 void addDrives(const CheckResult& result, std::string& out) {
@@ -171,30 +111,16 @@ void addOpen(const ChannelOpen& open, std::string& out) {
            (open.failure ? "failed: " + failureText(*open.failure) : std::string("opened")) + "\n";
 }
 
-std::string kindName(FieldKind kind) {
-    switch (kind) {
-        case FieldKind::Text:
-            return "text";
-        case FieldKind::Int16:
-            return "int16";
-        case FieldKind::Float32:
-            return "float32";
-    }
-    return "";
-}
-
 std::string valueText(const ReplayedField& field) {
     if (field.failure)
         return "failed: " + failureText(*field.failure);
-    switch (field.definition->kind) {
-        case FieldKind::Text:
+    switch (field.definition->type) {
+        case FieldType::Text:
             return "value " + quoted(field.text);
-        case FieldKind::Int16:
-            return "value " + std::to_string(field.int16);
-        case FieldKind::Float32: {
-            std::string number = formatFloat32(field.float32);
-            return "value " + number.substr(1, number.size() - 2);
-        }
+        case FieldType::Int16:
+            return "value " + plainInt16(field.int16);
+        case FieldType::Float32:
+            return "value " + plainFloat32(field.float32);
     }
     return "";
 }
@@ -209,7 +135,8 @@ void addFields(const ReplayedRecord& record, std::size_t fieldCount, std::string
     for (const ReplayedField& field : record.fields) {
         std::string position = std::to_string(field.definition->position);
         out += "    " + padded(std::string(3 - position.size(), ' ') + position, 4) +
-               padded(field.definition->name, 17) + padded(kindName(field.definition->kind), 8) +
+               padded(std::string(field.definition->name), 17) +
+               padded(std::string(fieldTypeName(field.definition->type)), 8) +
                "from " + quoted(field.bytes);
         if (field.metEnd)
             out += " and the end of the file";
@@ -226,17 +153,16 @@ struct Printer {
     std::string& out;
 
     void operator()(const StepBegun& begun) {
-        out += "  step " + std::to_string(begun.step) + ": " + stepTitle(begun.step) + "\n";
-        if (begun.step == 4 && result.configFields) {
+        out += stepLine(begun.step);
+        if (begun.step == Step::ReadConfig && result.configFields) {
             addFields(*result.configFields, configFields().size(), out);
         }
-        if (begun.step == 8 && result.callerFields) {
+        if (begun.step == Step::ReadCallerInfo && result.callerFields) {
             addFields(*result.callerFields, callerFields().size(), out);
         }
     }
     void operator()(const TrapSet& set) {
-        out +=
-            "  step " + std::to_string(trapStep(set.trap)) + ": set " + trapName(set.trap) + "\n";
+        out += stepLine(stepSetting(set.trap));
     }
     void operator()(const ChannelOpen& open) { addOpen(open, out); }
     void operator()(const LevelTest& test) {
@@ -251,7 +177,7 @@ struct Printer {
         if (failure.closingChannel != 0) {
             text += " while closing channel " + std::to_string(failure.closingChannel);
         }
-        text += failure.trapped ? ": the " + trapName(failure.trap) + " exit runs"
+        text += failure.trapped ? ": the " + std::string(trapName(failure.trap)) + " exit runs"
                                 : ": no trap takes it";
         out += "    " + text + "\n";
     }
@@ -285,7 +211,7 @@ void addEnding(const CheckResult& result, std::string& out) {
     for (const RaisedFailure& failure : record.failures()) {
         std::string text;
         if (failure.trapped) {
-            text = "trap exit " + trapName(failure.trap) + " after failure " +
+            text = "trap exit " + std::string(trapName(failure.trap)) + " after failure " +
                    failureText(failure.number) + " at " + stepText(failure.step) +
                    ". The screen names the stage, not this failure.";
         } else {

@@ -24,7 +24,7 @@ std::vector<RaisedFailure> RunRecord::failures() const {
     return found;
 }
 
-bool RunRecord::reached(std::uint16_t step) const {
+bool RunRecord::reached(Step step) const {
     for (const RunEvent& event : events_) {
         const auto* begun = std::get_if<StepBegun>(&event);
         if (begun != nullptr && begun->step == step)
@@ -39,7 +39,7 @@ ChannelOpen* RunRecord::openInProgress() {
     return std::get_if<ChannelOpen>(&events_.back());
 }
 
-void RunRecord::stepBegins(std::uint16_t step, Trap trapInForce) {
+void RunRecord::stepBegins(Step step, Trap trapInForce) {
     step_ = step;
     trap_ = trapInForce;
     events_.push_back(StepBegun{step});
@@ -54,7 +54,7 @@ void RunRecord::levelTest(std::int16_t securityLevel, std::int16_t unvalidatedLe
     events_.push_back(LevelTest{securityLevel, unvalidatedLevel});
 }
 
-void RunRecord::failureRaised(FailureNumber number, std::uint16_t step, Trap trap, bool trapped) {
+void RunRecord::failureRaised(FailureNumber number, Step step, Trap trap, bool trapped) {
     events_.push_back(RaisedFailure{number, step, trap, trapped, 0});
 }
 

@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/run_observer.h"
+#include "run/run_observer.h"
 #include "platform/host_locator.h"
 
 namespace greldock {
@@ -22,7 +22,7 @@ struct ChannelOpen {
 };
 
 struct StepBegun {
-    std::uint16_t step = 0;
+    Step step = Step::None;
 };
 struct TrapSet {
     Trap trap = Trap::None;
@@ -33,7 +33,7 @@ struct LevelTest {
 };
 struct RaisedFailure {
     FailureNumber number{};
-    std::uint16_t step = 0;
+    Step step = Step::None;
     Trap trap = Trap::None;
     bool trapped = false;
     int closingChannel = 0;  // the channel the end of the run was closing, or 0
@@ -54,17 +54,17 @@ class RunRecord final : public RunObserver {
     // The failures of the run, in order.
     std::vector<RaisedFailure> failures() const;
     // Whether the run began a step.
-    bool reached(std::uint16_t step) const;
+    bool reached(Step step) const;
     // The records as the run read them, when it got that far.
     const std::optional<RunConfig>& config() const { return config_; }
     const std::optional<CallerInfo>& caller() const { return caller_; }
 
-    void stepBegins(std::uint16_t step, Trap trapInForce) override;
+    void stepBegins(Step step, Trap trapInForce) override;
     void trapSet(Trap trap) override;
     void configRead(const RunConfig& config) override { config_ = config; }
     void callerInfoRead(const CallerInfo& caller) override { caller_ = caller; }
     void levelTest(std::int16_t securityLevel, std::int16_t unvalidatedLevel) override;
-    void failureRaised(FailureNumber number, std::uint16_t step, Trap trap, bool trapped) override;
+    void failureRaised(FailureNumber number, Step step, Trap trap, bool trapped) override;
     void runEnded(RunEnding ending, int exitStatus) override;
 
     void openAttempted(int number, OpenMode mode, std::string_view path) override;
@@ -78,7 +78,7 @@ class RunRecord final : public RunObserver {
     ChannelOpen* openInProgress();
 
     std::vector<RunEvent> events_;
-    std::uint16_t step_ = 0;
+    Step step_ = Step::None;
     Trap trap_ = Trap::None;
     RunEnding ending_ = RunEnding::Normal;
     int exitStatus_ = 0;

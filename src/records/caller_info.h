@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "records/record_fields.h"
 #include "textio/channel_table.h"
 
 namespace greldock {
@@ -31,6 +33,10 @@ struct CallerInfo {
     std::string alias;
     std::string ripscrip;
 };
+
+// The 21 fields in file order, each with its member, in their four groups.
+const std::array<RecordField<CallerInfo>, 21>& callerInfoFields();
+std::span<const FieldDefinition> callerFields();
 
 // Reads the 21 fields from an open Input channel; the channel stays open.
 CallerInfo readCallerInfo(ChannelTable& channels, int channel);

@@ -1,16 +1,29 @@
 #include "records/run_config.h"
 
-#include "textio/field_reader.h"
-
 namespace greldock {
 
+namespace {
+
+constexpr std::array<RecordField<RunConfig>, 3> fields{{
+    {{1, "bbsPath", FieldType::Text, true}, &RunConfig::bbsPath},
+    {{2, "unvalidatedLevel", FieldType::Int16, false}, &RunConfig::unvalidatedLevel},
+    {{3, "templateName", FieldType::Text, false}, &RunConfig::templateName},
+}};
+
+constexpr std::array<FieldDefinition, 3> definitions = definitionsOf(fields);
+
+}  // namespace
+
+const std::array<RecordField<RunConfig>, 3>& runConfigFields() {
+    return fields;
+}
+
+std::span<const FieldDefinition> configFields() {
+    return definitions;
+}
+
 RunConfig readRunConfig(ChannelTable& channels, int channel) {
-    FieldReader reader(channels, channel);
-    RunConfig config;
-    config.bbsPath = reader.readText();
-    config.unvalidatedLevel = reader.readInt16();
-    config.templateName = reader.readText();
-    return config;
+    return readRecord(channels, channel, fields);
 }
 
 }  // namespace greldock

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "records/record_fields.h"
 #include "textio/channel_table.h"
 
 namespace greldock {
@@ -14,6 +16,10 @@ struct RunConfig {
     std::int16_t unvalidatedLevel = 0;
     std::string templateName;
 };
+
+// The three fields in file order, each with its member, in one group.
+const std::array<RecordField<RunConfig>, 3>& runConfigFields();
+std::span<const FieldDefinition> configFields();
 
 // Reads the three fields from an open Input channel in one group; the channel
 // stays open behind the third field.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/host_errors.h"
+#include "textio/host_failures.h"
 #include "platform/host_locator.h"
 #include "textio/path_resolver.h"
 

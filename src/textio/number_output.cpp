@@ -124,6 +124,26 @@ std::string formatFloat32(float value) {
     return (negative ? "-" : " ") + magnitudeText(value) + " ";
 }
 
+namespace {
+
+std::string withoutBlanks(std::string text) {
+    if (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (!text.empty() && text.front() == ' ')
+        text.erase(0, 1);
+    return text;
+}
+
+}  // namespace
+
+std::string plainInt16(std::int16_t value) {
+    return withoutBlanks(formatInt16(value));
+}
+
+std::string plainFloat32(float value) {
+    return withoutBlanks(formatFloat32(value));
+}
+
 void writeInt16(ChannelTable& channels, int channel, std::int16_t value) {
     channels.writeText(channel, formatInt16(value));
 }

@@ -91,7 +91,7 @@ inline void copyTree(const TempTree& from, const TempTree& to) {
 }
 
 inline std::string checkBinary() {
-    return std::filesystem::path(GRELDOCK_BINARY).parent_path().string() + "/greldock-check";
+    return GRELDOCK_CHECK_BINARY;
 }
 
 // Runs the built greldock-check with drive C: mapped to a directory and the

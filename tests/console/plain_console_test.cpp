@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/exits.h"
+#include "run/exits.h"
 #include "failure/failure.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/exits.h"
+#include "run/exits.h"
 #include "console/console_state.h"
 #include "console/screen_model.h"
 #include "failure/failure.h"

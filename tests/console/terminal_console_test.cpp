@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "app/exits.h"
+#include "run/exits.h"
 #include "console/console.h"
 #include "console/console_state.h"
 #include "console/terminal_surface.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/exits.h"
+#include "run/exits.h"
 #include "support/temp_tree.h"
 
 namespace greldock {

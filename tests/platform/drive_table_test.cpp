@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/dos_name.h"
-#include "platform/faulty_files.h"
+#include "support/faulty_files.h"
 #include "platform/host_locator.h"
 #include "support/temp_tree.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/exits.h"
+#include "run/exits.h"
 
 namespace greldock::testing {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/faulty_files.h"
+#include "support/faulty_files.h"
 #include "support/temp_tree.h"
 
 namespace greldock {

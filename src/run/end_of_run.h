@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "console/console.h"
-#include "failure/trap.h"
+#include "run/run_plan.h"
+#include "run/trap.h"
 #include "platform/host_process.h"
 #include "textio/channel_table.h"
 
@@ -18,8 +19,8 @@ class EndOfRun {
         : traps_(traps), channels_(channels), console_(console), process_(process) {}
 
     // The location reported for a failure: the step of the run under way.
-    void setStep(std::uint16_t step) { step_ = step; }
-    std::uint16_t step() const { return step_; }
+    void setStep(Step step) { step_ = step; }
+    Step step() const { return step_; }
 
     // The end of the run when the program itself calls for it.
     void endRun();
@@ -34,7 +35,7 @@ class EndOfRun {
     ChannelTable& channels_;
     Console& console_;
     HostProcess& process_;
-    std::uint16_t step_ = 0;
+    Step step_ = Step::None;
 };
 
 }  // namespace greldock

@@ -1,4 +1,4 @@
-#include "app/exits.h"
+#include "run/exits.h"
 
 #include <initializer_list>
 

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "failure/trap.h"
+#include "run/trap.h"
 
 namespace greldock {
 

@@ -1,4 +1,6 @@
-#include "failure/end_of_run.h"
+#include "run/end_of_run.h"
+
+#include "run/untrapped_report.h"
 
 namespace greldock {
 
@@ -14,8 +16,8 @@ void EndOfRun::endAfterUntrappedFailure(FailureNumber number) {
 
 void EndOfRun::report(FailureNumber number) {
     traps_.recordFailure(number);
-    traps_.endAfterUntrappedFailure();
-    process_.writeOutput(untrappedFailureReport(number, step_, static_cast<std::uint16_t>(number)));
+    traps_.setUntrappedExitStatus();
+    process_.writeOutput(untrappedFailureReport(number, step_));
 }
 
 void EndOfRun::closeAndRestore() {

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "app/notice_run.h"
+#include "run/notice_run.h"
 #include "console/console.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"

@@ -1,11 +1,12 @@
-#include "failure/end_of_run.h"
+#include "run/end_of_run.h"
+#include "run/untrapped_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "console/plain_console.h"
-#include "platform/faulty_files.h"
+#include "support/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/temp_tree.h"
 
@@ -36,7 +37,7 @@ class EndOfRunTest : public ::testing::Test {
 };
 
 TEST(UntrappedFailureReport, IsTheFixedLineAroundTheMessageAndLocation) {
-    EXPECT_EQ(untrappedFailureReport(FailureNumber::DiskFull, 0x10, 0x3d),
+    EXPECT_EQ(untrappedFailureReport(FailureNumber::DiskFull, Step::EndOfRun),
               "\r\nDisk full in line No line number in module GRELDOCK at address 0010:003D\r\n");
 }
 
@@ -59,12 +60,13 @@ TEST_F(EndOfRunTest, EachCloseFailureIsReportedInClosingOrderAndClosingGoesOn) {
     process.inputIsTerminal = process.outputIsTerminal = true;
     files.shortenWrite(1, 2);
     files.failCall(HostCall::Write, 3, EROFS);
-    end.setStep(16);
+    end.setStep(Step::EndOfRun);
     end.endRun();
     EXPECT_EQ(traps.exitStatus(), 255);
-    EXPECT_EQ(process.output, untrappedFailureReport(FailureNumber::DiskFull, 16, 61) +
-                                  untrappedFailureReport(FailureNumber::PermissionDenied, 16, 70) +
-                                  "\r\nHit any key to return to system\r\n");
+    EXPECT_EQ(process.output,
+              "\r\nDisk full in line No line number in module GRELDOCK at address 0010:003D\r\n"
+              "\r\nPermission denied in line No line number in module GRELDOCK at address 0010:0046\r\n"
+              "\r\nHit any key to return to system\r\n");
     EXPECT_EQ(process.keyPrompts, 1);
     EXPECT_TRUE(channels.openNumbers().empty());
     EXPECT_EQ(files.openDescriptors(), 0);

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "failure/failure.h"
-#include "failure/trap.h"
+#include "run/run_plan.h"
+#include "run/trap.h"
 #include "records/caller_info.h"
 #include "records/run_config.h"
 #include "textio/channel_table.h"
@@ -17,14 +18,14 @@ enum class RunEnding { Normal, NoUserExit, TrapExit, Untrapped };
 // Every call has a no-op default; a run without an observer makes none.
 class RunObserver : public ChannelObserver {
   public:
-    virtual void stepBegins(std::uint16_t /*step*/, Trap /*trapInForce*/) {}
+    virtual void stepBegins(Step /*step*/, Trap /*trapInForce*/) {}
     virtual void trapSet(Trap /*trap*/) {}
     virtual void configRead(const RunConfig& /*config*/) {}
     virtual void callerInfoRead(const CallerInfo& /*caller*/) {}
     virtual void levelTest(std::int16_t /*securityLevel*/, std::int16_t /*unvalidatedLevel*/) {}
     // A failure the main sequence or an exit met; trapped when the exit of the
     // trap in force now runs.
-    virtual void failureRaised(FailureNumber /*number*/, std::uint16_t /*step*/, Trap /*trap*/,
+    virtual void failureRaised(FailureNumber /*number*/, Step /*step*/, Trap /*trap*/,
                                bool /*trapped*/) {}
     virtual void runEnded(RunEnding /*ending*/, int /*exitStatus*/) {}
 };

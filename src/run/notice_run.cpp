@@ -1,21 +1,13 @@
-#include "app/notice_run.h"
+#include "run/notice_run.h"
 
 #include <new>
 
-#include "app/exits.h"
+#include "run/exits.h"
 #include "output/notice.h"
 #include "output/template_copy.h"
 #include "textio/text.h"
 
 namespace greldock {
-
-namespace {
-
-// Steps reported as the location of a failure outside the main sequence proper.
-constexpr std::uint16_t endOfRunStep = 16;
-constexpr std::uint16_t exitStep = 17;
-
-}  // namespace
 
 NoticeRun::NoticeRun(HostFiles& files, HostProcess& process, Console& console)
     : process_(process),
@@ -44,55 +36,53 @@ int NoticeRun::run() {
 }
 
 void NoticeRun::mainSequence() {
-    step(1);
+    step(Step::Banner);
     showBanner(console_);
 
     setTrap(Trap::ConfigTrap);
-    step(3);
-    channels_.openChannel("\\tribbs\\greldock.cfg", configChannel, OpenMode::Input);
-    step(4);
+    step(Step::OpenConfig);
+    channels_.openChannel(configPath, configChannel, OpenMode::Input);
+    step(Step::ReadConfig);
     config_ = readRunConfig(channels_, configChannel);
     if (observer_ != nullptr) observer_->configRead(config_);
 
     setTrap(Trap::DropFileTrap);
-    step(6);
-    channels_.openChannel(joinText({config_.bbsPath, "\\tribbs.sys"}), dropFileChannel,
+    step(Step::OpenDropFile);
+    channels_.openChannel(joinText({config_.bbsPath, dropFileName}), dropFileChannel,
                           OpenMode::Input);
-    step(7);
-    channels_.openChannel(joinText({config_.bbsPath, "\\display\\1.bbs"}), noticeChannel,
+    step(Step::OpenNotice);
+    channels_.openChannel(joinText({config_.bbsPath, noticeFileName}), noticeChannel,
                           OpenMode::Output);
-    step(8);
+    step(Step::ReadCallerInfo);
     caller_ = readCallerInfo(channels_, dropFileChannel);
     if (observer_ != nullptr) observer_->callerInfoRead(caller_);
-    step(9);
+    step(Step::LevelTest);
     if (observer_ != nullptr) observer_->levelTest(caller_.securityLevel, config_.unvalidatedLevel);
     if (caller_.securityLevel != config_.unvalidatedLevel) {
         ending_ = RunEnding::NoUserExit;
-        step(exitStep);
+        step(Step::ExitMessage);
         showNoUserExit(console_);
-        step(endOfRunStep);
+        step(Step::EndOfRun);
         end_.endRun();
         return;
     }
-    step(10);
+    step(Step::WriteNotice);
     writeNotice(channels_, noticeChannel, caller_);
 
     setTrap(Trap::TemplateTrap);
-    step(12);
+    step(Step::OpenTemplate);
     channels_.openChannel(joinText({config_.bbsPath, "\\", config_.templateName}), templateChannel,
                           OpenMode::Input);
-    step(13);
+    step(Step::OpenDisplayFile);
     checkUserNumber(caller_.userNumber);
-    channels_.openChannel(joinText({config_.bbsPath, "\\display\\", caller_.userNumber, ".bbs"}),
-                          displayChannel, OpenMode::Output);
-    step(14);
+    channels_.openChannel(
+        joinText({config_.bbsPath, displayDirectoryName, caller_.userNumber, displayFileExtension}),
+        displayChannel, OpenMode::Output);
+    step(Step::CopyTemplate);
     copyTemplate(channels_, templateChannel, displayChannel);
-    step(15);
-    for (int channel : {configChannel, dropFileChannel, noticeChannel, templateChannel,
-                        displayChannel}) {
-        channels_.closeChannel(channel);
-    }
-    step(endOfRunStep);
+    step(Step::CloseChannels);
+    for (int channel : runChannels) channels_.closeChannel(channel);
+    step(Step::EndOfRun);
     end_.endRun();
 }
 
@@ -108,9 +98,9 @@ void NoticeRun::handle(FailureNumber number) {
     ending_ = RunEnding::TrapExit;
     traps_.enterTrapExit();
     try {
-        step(exitStep);
+        step(Step::ExitMessage);
         showTrapExit(console_, traps_.trapInForce(), config_.templateName);
-        step(endOfRunStep);
+        step(Step::EndOfRun);
         end_.endRun();
     } catch (const Failure& failure) {
         untrapped(failure.number());

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "app/run_observer.h"
+#include "run/run_observer.h"
+#include "run/run_plan.h"
 #include "console/console.h"
-#include "failure/end_of_run.h"
-#include "failure/trap.h"
+#include "run/end_of_run.h"
+#include "run/trap.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
@@ -14,15 +15,6 @@
 #include "textio/channel_table.h"
 
 namespace greldock {
-
-// The channel each file of the run is opened on.
-enum Channel : int {
-    configChannel = 1,
-    dropFileChannel = 2,
-    noticeChannel = 3,
-    templateChannel = 4,
-    displayChannel = 5,
-};
 
 // One run of the program for the caller on the line: banner, configuration,
 // drop file, level test, notice, template copy, closes, end of run. Every step
@@ -37,7 +29,7 @@ public:
 
     const TrapState& traps() const { return traps_; }
     // The step under way; it is also the location an untrapped failure reports.
-    std::uint16_t currentStep() const { return end_.step(); }
+    Step currentStep() const { return end_.step(); }
     const ChannelTable& channels() const { return channels_; }
 
     // Lets an observer see the run, its channels included; null for none.
@@ -45,9 +37,9 @@ public:
 
 private:
     void mainSequence();
-    void step(std::uint16_t number) {
-        end_.setStep(number);
-        if (observer_ != nullptr) observer_->stepBegins(number, traps_.trapInForce());
+    void step(Step step) {
+        end_.setStep(step);
+        if (observer_ != nullptr) observer_->stepBegins(step, traps_.trapInForce());
     }
     void setTrap(Trap trap) {
         traps_.setTrap(trap);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
+#include <string_view>
 
 #include "failure/failure.h"
 
@@ -34,7 +34,8 @@ class TrapState {
     void clearFailure() { currentFailure_ = 0; }
     std::uint8_t currentFailure() const { return currentFailure_; }
 
-    void endAfterUntrappedFailure() { exitStatus_ = 255; }
+    // A failure no trap takes ends the run with status 255.
+    void setUntrappedExitStatus() { exitStatus_ = 255; }
     std::uint8_t exitStatus() const { return exitStatus_; }
 
   private:
@@ -45,9 +46,7 @@ class TrapState {
     std::uint8_t exitStatus_ = 0;
 };
 
-// The report of a failure that no trap takes, byte for byte, with the location
-// of the failing step in the form XXXX:XXXX.
-std::string untrappedFailureReport(FailureNumber number, std::uint16_t segment,
-                                   std::uint16_t offset);
+// The name a trap goes by in reports: "ConfigTrap", or "no trap".
+std::string_view trapName(Trap trap);
 
 }  // namespace greldock

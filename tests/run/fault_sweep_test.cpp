@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "app/exits.h"
-#include "app/notice_run.h"
+#include "run/exits.h"
+#include "run/notice_run.h"
 #include "console/console.h"
-#include "platform/faulty_files.h"
-#include "platform/host_errors.h"
+#include "support/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
@@ -71,30 +70,12 @@ void writeTree(const TempTree& tree, const Scenario& scenario) {
 struct CallContext {
     HostCall kind;
     int nth;
-    std::uint16_t step;
+    Step step;
     Trap trap;
     bool dispatches;
     int channel;  // the channel the call is for, 0 when it is for none
     bool displayFileExists;
 };
-
-// The channel each step's path calls are for.
-int channelOfStep(std::uint16_t step) {
-    switch (step) {
-        case 3:
-            return 1;
-        case 6:
-            return 2;
-        case 7:
-            return 3;
-        case 12:
-            return 4;
-        case 13:
-            return 5;
-        default:
-            return 0;
-    }
-}
 
 struct Fault {
     int error;  // 0 for a short write
@@ -168,12 +149,12 @@ RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& faili
     RunOutcome outcome;
     NoticeRun* current = nullptr;
     files.observeCalls([&](HostCall kind, int nth, int descriptor) {
-        CallContext context{kind, nth, 0, Trap::None, false, 0, tree.exists(displayPath)};
+        CallContext context{kind, nth, Step::None, Trap::None, false, 0, tree.exists(displayPath)};
         if (current != nullptr) {
             context.step = current->currentStep();
             context.trap = current->traps().trapInForce();
             context.dispatches = current->traps().dispatches();
-            context.channel = channelOfStep(context.step);
+            context.channel = channelOpenedAt(context.step);
             for (int number : current->channels().openNumbers()) {
                 if (current->channels().find(number)->handle == descriptor)
                     context.channel = number;
@@ -204,22 +185,34 @@ std::string exitLines(Trap trap) {
     return "";
 }
 
+// The failure an end of run meets when the one failed call comes after every
+// trap has been spent: only the writes of buffered bytes are left then.
+FailureNumber untrappedFailureFor(HostCall kind, const Fault& fault) {
+    bool storing = kind == HostCall::Write || kind == HostCall::Close || kind == HostCall::Truncate;
+    if (fault.error == 0 || (fault.error == ENOSPC && storing))
+        return FailureNumber::DiskFull;
+    if (fault.error == EACCES)
+        return FailureNumber::PathFileAccessError;
+    return FailureNumber::DeviceIoError;
+}
+
 enum class FileState { Untouched, Absent, Empty, Prefix, Full };
 
 // What the notice file holds after a run whose one failed call had this context.
 FileState noticeAfter(const CallContext& call, bool validated) {
     bool cutOrWrite =
-        call.channel == 3 && (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
-    if (call.step <= 7)
+        call.channel == noticeChannel &&
+        (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+    if (call.step <= Step::OpenNotice)
         return FileState::Untouched;  // the notice file was not open yet
-    if (call.step == 8)
+    if (call.step == Step::ReadCallerInfo)
         return FileState::Empty;  // opened, so emptied, but no block written
     if (validated) {
         // Only the end of the run is left: a refused cut leaves the old notice in place.
-        return call.kind == HostCall::Truncate && call.channel == 3 ? FileState::Untouched
+        return call.kind == HostCall::Truncate && call.channel == noticeChannel ? FileState::Untouched
                                                                     : FileState::Empty;
     }
-    if (cutOrWrite && call.step == 10)
+    if (cutOrWrite && call.step == Step::WriteNotice)
         return FileState::Prefix;  // the end of the run cuts again
     if (cutOrWrite && call.kind == HostCall::Truncate)
         return FileState::Untouched;
@@ -229,15 +222,15 @@ FileState noticeAfter(const CallContext& call, bool validated) {
 }
 
 FileState displayAfter(const CallContext& call, bool validated) {
-    if (validated || call.step < 13)
+    if (validated || call.step < Step::OpenDisplayFile)
         return FileState::Absent;
     // A file created before its open was refused stays, empty.
-    if (call.step == 13)
+    if (call.step == Step::OpenDisplayFile)
         return call.displayFileExists ? FileState::Empty : FileState::Absent;
-    if (call.step == 14)
+    if (call.step == Step::CopyTemplate)
         return FileState::Prefix;
     bool cutOrWrite =
-        call.channel == 5 && (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+        call.channel == displayChannel && (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
     return cutOrWrite ? FileState::Prefix : FileState::Full;
 }
 
@@ -289,7 +282,7 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
     for (const CallContext& call : baseline.calls) {
         for (const Fault& fault : faultsFor(call.kind)) {
             std::string what = kindName(call.kind) + " #" + std::to_string(call.nth) + " (step " +
-                               std::to_string(call.step) + ", " + fault.label + ")";
+                               std::to_string(stepNumber(call.step)) + ", " + fault.label + ")";
             SCOPED_TRACE(what);
             TempTree tree;
             writeTree(tree, scenario);
@@ -320,12 +313,7 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
                 EXPECT_EQ(outcome.status, 0);
                 EXPECT_EQ(outcome.screen, bannerBytes + exitLines(call.trap));
             } else {
-                FailureNumber failure = fault.error == 0 ? FailureNumber::DiskFull
-                                        : call.kind == HostCall::Write ||
-                                                call.kind == HostCall::Close ||
-                                                call.kind == HostCall::Truncate
-                                            ? failureForHostError(HostStage::Write, fault.error)
-                                            : failureForHostError(HostStage::Read, fault.error);
+                FailureNumber failure = untrappedFailureFor(call.kind, fault);
                 EXPECT_EQ(outcome.status, 255);
                 std::string report = "\r\n" + std::string(failureMessage(failure)) +
                                      " in line No line number in module GRELDOCK at address ";
