@@ -70,7 +70,8 @@ run_example() {
     cp -R "$tree" "$out/tree"
 }
 
-# How each program is run to compare it with the build's.
+# How each program is run to compare it with the build's; a program with no
+# run of its own here is compared by what --version prints.
 arguments_for() {
     case $1 in
         greldock) ;;
