@@ -32,13 +32,13 @@ echo "package $(basename "$deb")"
 # so that none outlives its reason.
 # lintian's advice not to run as root is no finding about the package.
 lintian_status=0
-report=$(lintian --info --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
 report=$(grep -v '^running with root privileges is not recommended!$' <<<"$report" || true)
 if [ "$lintian_status" -ne 0 ]; then
     echo "$report" >&2
     fail "lintian found errors or warnings (status $lintian_status)"
 fi
-if grep -E 'unused-override|mismatched-override' <<<"$report"; then
+if grep -E "^[A-Z]: greldock: (unused|mismatched)-override" <<<"$report"; then
     fail "an override in packaging/lintian-overrides no longer matches"
 fi
 echo "lintian: no error, no warning"
