@@ -2,8 +2,13 @@
 # Builds greldock with its tests and runs every test: once in the normal build,
 # then a short run of every fuzzing harness (clang and its libFuzzer runtime),
 # then every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# After the normal build's tests it builds the Debian package and checks it
+# (scripts/check-package.sh). Installs the Debian packages all this needs
+# first when they are missing (see packages.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/scripts/packages.sh"
+greldock_install_missing "${greldock_test_packages[@]}"
 jobs=$(nproc)
 
 run_suite() {
@@ -16,6 +21,8 @@ run_suite() {
 
 echo "== tests"
 run_suite "$top/build"
+echo "== the Debian package"
+"$top/scripts/check-package.sh" "$top/build"
 echo "== fuzzing, a few seconds per harness"
 "$top/scripts/run-fuzz.sh"
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
