@@ -67,6 +67,10 @@ const TextCase textCases[] = {
     {"empty", "", "", "", false},
 };
 
+void PrintTo(const TextCase& text, std::ostream* out) {
+    *out << text.label;
+}
+
 class TextValues : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextValues, AreQuotedOrWrittenAsTheNearest) {

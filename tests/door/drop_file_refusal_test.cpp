@@ -61,6 +61,10 @@ const RefusalCase refusalCases[] = {
      "longer than 32767 bytes"},
 };
 
+void PrintTo(const RefusalCase& refusal, std::ostream* out) {
+    *out << refusal.label;
+}
+
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(Refusals, NameTheLineAndTheReason) {

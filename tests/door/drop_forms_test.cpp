@@ -115,6 +115,14 @@ struct LineEnd {
 
 const LineEnd lineEnds[] = {{"crlf", "\r\n"}, {"lf", "\n"}, {"cr", "\r"}};
 
+// Test names show the case's label, not its bytes.
+void PrintTo(const FormCase& form, std::ostream* out) {
+    *out << form.label;
+}
+void PrintTo(const LineEnd& end, std::ostream* out) {
+    *out << end.label;
+}
+
 class DropForms : public ::testing::TestWithParam<std::tuple<FormCase, LineEnd>> {};
 
 TEST_P(DropForms, WriteTheClassicFormByName) {
