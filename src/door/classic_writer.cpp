@@ -1,5 +1,6 @@
 #include "door/classic_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -58,10 +59,7 @@ std::string carriableText(std::string value, std::vector<std::string>& changes) 
         changes.emplace_back("cut to " + std::to_string(maxTextLength) + " bytes");
     }
     if (needsQuotes(kept) && kept.find('"') != std::string::npos) {
-        for (char& byte : kept) {
-            if (byte == '"')
-                byte = '\'';
-        }
+        std::replace(kept.begin(), kept.end(), '"', '\'');
         changes.emplace_back("a double quote cannot stand inside a quoted value, each became "
                              "an apostrophe");
     }

@@ -97,9 +97,11 @@ std::string ripFromEmulation(const DropLines& lines) {
 //   field 8  phone            line 12 (home/voice), line 13 when 12 is empty
 //   field 11 birthdate        line 32; empty in the 31-line form
 //   field 13 serial port      the number in line 1's "COMn:" (0 when local)
+//   field 15 locked rate      line 5; an older writer's Y/N flag there reads
+//                             as 0, as greldock reads a word in a number field
 //   field 16 rtsUsed          N for a local call (COM0:), else Y: serial BBS
 //                             lines run with hardware flow control
-//   field 17 errorCorrecting  line 38; N in the 31-line form
+//   field 17 errorCorrecting  line 38; N in the 31-line form (not known)
 //   field 18 board name       empty: DOOR.SYS does not name the board
 //   field 19 sysop name       line 35; empty in the 31-line form
 //   field 20 alias            line 36; empty in the 31-line form
