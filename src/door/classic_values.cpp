@@ -1,5 +1,7 @@
 #include "door/classic_values.h"
 
+#include <charconv>
+
 namespace greldock {
 
 std::span<const FieldDefinition> classicFields() {
@@ -44,6 +46,21 @@ bool sameValue(FieldKind kind, const ClassicValue& a, const ClassicValue& b) {
             return a.number == b.number;
     }
     return false;
+}
+
+std::string shownValue(FieldKind kind, const ClassicValue& value) {
+    switch (kind) {
+        case FieldKind::Text:
+            return value.text;
+        case FieldKind::Int16:
+            return std::to_string(value.level);
+        case FieldKind::Float32: {
+            char digits[32];
+            std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value.number);
+            return std::string(digits, end.ptr);
+        }
+    }
+    return "";
 }
 
 std::string fieldLabel(int position) {

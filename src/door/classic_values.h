@@ -34,6 +34,10 @@ ClassicValues valuesOf(const CallerInfo& caller);
 // The same value for a field of this kind; floats compare by value, so 0 and -0 agree.
 bool sameValue(FieldKind kind, const ClassicValue& a, const ClassicValue& b);
 
+// A value as a person reads it: the text itself, the level, the float in the
+// fewest digits that give it back.
+std::string shownValue(FieldKind kind, const ClassicValue& value);
+
 // A value changed on its way, or a value that could not be carried exactly:
 // the field's position and a message that names the field.
 struct FieldWarning {

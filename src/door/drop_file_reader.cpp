@@ -91,7 +91,8 @@ float numberFrom(std::string_view text, int position, std::vector<FieldWarning>&
     float written = loose.ok() ? loose.value : (isNegative(text) ? -FLT_MAX : FLT_MAX);
     warnings.push_back({position, fieldLabel(position) + ": " + quoted(text) +
                                       " is not a number greldock can read; written as the "
-                                      "nearest it can"});
+                                      "nearest, " +
+                                      shownValue(FieldKind::Float32, ClassicValue{"", 0, written})});
     return written;
 }
 
