@@ -1,0 +1,221 @@
+#include "door/field_mapping.h"
+
+#include "platform/dos_name.h"
+
+namespace greldock {
+
+namespace {
+
+// ---- Rules over the lines of a form -------------------------------------
+
+// "City, ST": split at the first comma, each part trimmed as greldock's reader
+// trims a field, so "Springfield, IL" gives "Springfield" and "IL" as greldock
+// reads them from the classic line. No comma: all city, empty state.
+template <int line>
+std::string cityOf(const DropLines& lines) {
+    std::string_view raw = lines.raw(line);
+    return trimmedValue(raw.substr(0, raw.find(',')));
+}
+
+template <int line>
+std::string stateOf(const DropLines& lines) {
+    std::string_view raw = lines.raw(line);
+    std::size_t comma = raw.find(',');
+    return comma == std::string_view::npos ? "" : trimmedValue(raw.substr(comma + 1));
+}
+
+std::string yesNo(bool yes) {
+    return yes ? "Y" : "N";
+}
+
+// DOOR.SYS line 20, the graphics mode: "GR" colour, "NG" none, "7E" seven-bit,
+// and "RIP" from some writers. RIPscrip terminals also speak ANSI.
+std::string graphicsMode(const DropLines& lines) {
+    return toDosUpper(lines.value(20));
+}
+std::string ansiFromGraphics(const DropLines& lines) {
+    std::string mode = graphicsMode(lines);
+    return yesNo(mode == "GR" || mode == "RIP");
+}
+std::string ripFromGraphics(const DropLines& lines) {
+    return yesNo(graphicsMode(lines) == "RIP");
+}
+
+// DOOR.SYS line 1, "COM1:" and so on, "COM0:" for a local call: the port
+// number, which the classic form writes as 0 for a local call too.
+std::string comPort(const DropLines& lines) {
+    std::string port = toDosUpper(lines.value(1));
+    if (port.starts_with("COM"))
+        port.erase(0, 3);
+    if (port.ends_with(":"))
+        port.pop_back();
+    return port;
+}
+bool isLocalCom(const DropLines& lines) {
+    std::string port = comPort(lines);
+    return port.empty() || port.find_first_not_of('0') == std::string::npos;
+}
+std::string rtsFromCom(const DropLines& lines) {
+    return yesNo(!isLocalCom(lines));
+}
+
+// DOOR32.SYS line 1, the connection: 0 local, 1 serial, 2 telnet.
+bool isSerial(const DropLines& lines) {
+    return lines.value(1) == "1";
+}
+bool isTelnet(const DropLines& lines) {
+    return lines.value(1) == "2";
+}
+std::string door32Port(const DropLines& lines) {
+    return isSerial(lines) ? lines.value(2) : "0";
+}
+std::string rtsFromConnection(const DropLines& lines) {
+    return yesNo(isSerial(lines));
+}
+std::string errorFreeFromConnection(const DropLines& lines) {
+    return yesNo(isTelnet(lines));
+}
+
+// DOOR32.SYS line 10, the emulation: 0 ASCII, 1 ANSI, 2 Avatar, 3 RIP, 4 maximum graphics.
+std::string ansiFromEmulation(const DropLines& lines) {
+    std::string emulation = lines.value(10);
+    return yesNo(emulation == "1" || emulation == "2" || emulation == "3" || emulation == "4");
+}
+std::string ripFromEmulation(const DropLines& lines) {
+    return yesNo(lines.value(10) == "3");
+}
+
+// ---- The mapping of every form -------------------------------------------
+//
+// The values for fields a form does not carry are chosen here and nowhere
+// else, so that the manual page can list them from this one place:
+//
+//   field 3  password         never taken from any form: the converted file
+//                             holds an empty value there (greldock ignores it)
+//   DOOR.SYS:
+//   field 6  ansi             Y for graphics mode "GR" or "RIP", else N
+//   field 8  phone            line 12 (home/voice), line 13 when 12 is empty
+//   field 11 birthdate        line 32; empty in the 31-line form
+//   field 13 serial port      the number in line 1's "COMn:" (0 when local)
+//   field 15 locked rate      line 5; an older writer's Y/N flag there reads
+//                             as 0, as greldock reads a word in a number field
+//   field 16 rtsUsed          N for a local call (COM0:), else Y: serial BBS
+//                             lines run with hardware flow control
+//   field 17 errorCorrecting  line 38; N in the 31-line form (not known)
+//   field 18 board name       empty: DOOR.SYS does not name the board
+//   field 19 sysop name       line 35; empty in the 31-line form
+//   field 20 alias            line 36; empty in the 31-line form
+//   field 21 ripscrip         Y for graphics mode "RIP", else N
+//   DOOR32.SYS:
+//   field 5  expert mode      N
+//   field 6  ansi             Y for emulation 1 to 4 (ANSI and above), N for 0
+//   field 8  phone            empty
+//   fields 9, 10 city, state  empty
+//   field 11 birthdate        empty
+//   field 13 serial port      line 2 for a serial connection, else 0
+//   field 15 locked rate      line 3, the one rate the form gives
+//   field 16 rtsUsed          Y for a serial connection, else N
+//   field 17 errorCorrecting  Y for telnet (TCP carries the data error-free), else N
+//   fields 18, 19 board, sysop empty
+//   field 21 ripscrip         Y for emulation 3 (RIP), else N
+//   TRIBBS.SYS:
+//   field 21 ripscrip         empty when the 19-line form leaves line 20 out
+
+constexpr std::string_view noPassword = "";
+constexpr std::string_view notCarried = "";
+
+constexpr FieldSource line(int number) {
+    return FieldSource{number, 0, nullptr, {}};
+}
+constexpr FieldSource rule(std::string (*derive)(const DropLines&)) {
+    return FieldSource{0, 0, derive, {}};
+}
+constexpr FieldSource fixed(std::string_view value) {
+    return FieldSource{0, 0, nullptr, value};
+}
+
+const FormLayout tribbsLayout{
+    DropFormat::TribbsSys,
+    "TRIBBS.SYS",
+    19,  // the RIPscrip line may be missing
+    true,
+    {line(1), line(2), fixed(noPassword), line(4), line(5), line(6), line(7), line(8),
+     rule(&cityOf<9>), rule(&stateOf<9>), line(10), line(11), line(12), line(13), line(14),
+     line(15), line(16), line(17), line(18), line(19), line(20)},
+};
+
+const FormLayout doorShortLayout{
+    DropFormat::DoorSys,
+    "DOOR.SYS (31-line form)",
+    26,  // lines 27 to 31 carry nothing the classic form holds
+    false,
+    {line(26), line(10), fixed(noPassword), line(15), line(22), rule(&ansiFromGraphics),
+     line(19), FieldSource{12, 13, nullptr, {}}, rule(&cityOf<11>), rule(&stateOf<11>),
+     fixed(notCarried), line(4), rule(&comPort), line(2), line(5), rule(&rtsFromCom), fixed("N"),
+     fixed(notCarried), fixed(notCarried), fixed(notCarried), rule(&ripFromGraphics)},
+};
+
+const FormLayout doorLongLayout{
+    DropFormat::DoorSys,
+    "DOOR.SYS (52-line form)",
+    26,
+    false,
+    {line(26), line(10), fixed(noPassword), line(15), line(22), rule(&ansiFromGraphics),
+     line(19), FieldSource{12, 13, nullptr, {}}, rule(&cityOf<11>), rule(&stateOf<11>), line(32),
+     line(4), rule(&comPort), line(2), line(5), rule(&rtsFromCom), line(38), fixed(notCarried),
+     line(35), line(36), rule(&ripFromGraphics)},
+};
+
+const FormLayout door32Layout{
+    DropFormat::Door32Sys,
+    "DOOR32.SYS",
+    11,
+    false,
+    {line(5), line(6), fixed(noPassword), line(8), fixed("N"), rule(&ansiFromEmulation), line(9),
+     fixed(notCarried), fixed(notCarried), fixed(notCarried), fixed(notCarried), line(11),
+     rule(&door32Port), line(3), line(3), rule(&rtsFromConnection),
+     rule(&errorFreeFromConnection), fixed(notCarried), fixed(notCarried), line(7),
+     rule(&ripFromEmulation)},
+};
+
+// The 31-line form ends at line 31; a file with more lines is the 52-line form.
+constexpr std::size_t shortDoorSysLines = 31;
+
+}  // namespace
+
+std::size_t linesNeeded(DropFormat format) {
+    switch (format) {
+        case DropFormat::TribbsSys:
+            return 20;
+        case DropFormat::DoorSys:
+            return maxLinesNeeded;  // line 38 of the 52-line form
+        case DropFormat::Door32Sys:
+            return 11;
+    }
+    return maxLinesNeeded;
+}
+
+const FormLayout& layoutOf(DropFormat format, std::size_t lineCount) {
+    switch (format) {
+        case DropFormat::TribbsSys:
+            return tribbsLayout;
+        case DropFormat::DoorSys:
+            return lineCount > shortDoorSysLines ? doorLongLayout : doorShortLayout;
+        case DropFormat::Door32Sys:
+            return door32Layout;
+    }
+    return tribbsLayout;
+}
+
+std::string sourceText(const FieldSource& source, const DropLines& lines) {
+    if (source.rule != nullptr)
+        return source.rule(lines);
+    if (source.line == 0)
+        return std::string(source.fixed);
+    std::string value = lines.value(source.line);
+    if (value.empty() && source.fallbackLine != 0)
+        return lines.value(source.fallbackLine);
+    return value;
+}
+
+}  // namespace greldock

@@ -1,0 +1,215 @@
+// Each drop file form a BBS writes, turned into the classic TRIBBS.SYS: the
+// bytes written are spelled out by hand, line by line, CR LF after each.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door_helpers.h"
+
+namespace greldock::testing {
+namespace {
+
+struct FormCase {
+    const char* label;
+    const char* fileName;  // the name that tells the form
+    DropFormat format;
+    const char* description;
+    std::vector<std::string> lines;     // the drop file, without line ends
+    std::vector<std::string> expected;  // the classic form's 20 lines, without CR LF
+    std::vector<int> warned;            // fields the conversion warns about
+};
+
+// The newer DOOR.SYS, 52 lines, a remote caller in colour.
+const std::vector<std::string> door52Lines{
+    "COM1:",          "38400",        "8",           "2",           "38400",
+    "Y",              "Y",            "Y",           "Y",           "John Smith",
+    "Springfield, IL", "217 555-1234", "217 555-9876", "secret",    "10",
+    "5",              "01/01/26",     "3600",        "60",          "GR",
+    "24",             "N",            "1,2,3",       "1",           "12/31/26",
+    "42",             "Z",            "0",           "0",           "0",
+    "9999",           "03/15/80",     "C:\\BBS\\MSGS", "C:\\BBS\\FILES", "Sysop Sam",
+    "Johnny",         "00:05",        "Y",           "N",           "Y",
+    "7",              "0",            "01/01/26",    "10:00",       "10:05",
+    "32768",          "0",            "0",           "0",           "A note",
+    "0",              "0"};
+
+const std::vector<std::string> door52Expected{
+    "42", "John Smith", "", "10", "N", "Y", "60", "217 555-1234", "Springfield, IL", "03/15/80",
+    "2", "1", "38400", "38400", "Y", "Y", "", "Sysop Sam", "Johnny", "N"};
+
+// The older DOOR.SYS, 31 lines, from a local call on a Unix BBS that uses
+// levels up to 32768: no voice phone, a location without a state, RIP graphics
+// and the old Y/N "locked" flag on line 5.
+const std::vector<std::string> door31Lines{
+    "COM0:",   "0",  "8",  "1",  "Y",         "Y",  "Y",  "Y",    "Y",   "Jane Doe",
+    "Tinytown", "",   "555-9876", "hunter2", "32768", "5", "01/01/26", "2700", "45", "RIP",
+    "24",      "Y",  "1",  "1",  "12/31/26", "7",  "Z",  "0",    "0",   "0",
+    "9999"};
+
+const std::vector<std::string> door31Expected{
+    "7", "Jane Doe", "", "32767", "Y", "Y", "45", "555-9876", "Tinytown,", "",
+    "1", "0", "0", "0", "N", "N", "", "", "", "Y"};
+
+// DOOR32.SYS from a telnet call; a real name with a comma in it.
+const std::vector<std::string> door32Lines{
+    "2", "5", "115200", "Example BBS 1.0", "1234", "Ann O'Neil, Jr.", "Annie", "20", "30", "1",
+    "3"};
+
+const std::vector<std::string> door32Expected{
+    "1234", "\"Ann O'Neil, Jr.\"", "", "20", "N", "Y", "30", "", ",", "",
+    "3", "0", "115200", "115200", "N", "Y", "", "", "Annie", "N"};
+
+// The classic form itself, as greldock reads it: it converts to itself, the
+// quoted name included, except for the password.
+const std::vector<std::string> tribbsLines{
+    "5",  "\"Smith, Bob\"", "pw",    "10",        "N",     "Y",     "45.5",
+    "555-1212", "Boston, MA", "01/02/70", "1",    "1",     "2400",  "19200",
+    "Y",  "N",            "The Board", "Sysop", "Bobby", "N"};
+
+const std::vector<std::string> tribbsExpected{
+    "5",  "\"Smith, Bob\"", "",          "10",    "N",     "Y",    "45.5",
+    "555-1212", "Boston, MA", "01/02/70", "1",    "1",     "2400", "19200",
+    "Y",  "N",            "The Board", "Sysop", "Bobby", "N"};
+
+std::vector<std::string> withLine(std::vector<std::string> lines, std::size_t number,
+                                  std::string value) {
+    lines[number - 1] = std::move(value);
+    return lines;
+}
+
+std::vector<std::string> withoutLastLine(std::vector<std::string> lines) {
+    lines.pop_back();
+    return lines;
+}
+
+const std::vector<FormCase> formCases{
+    {"door_sys_52", "DOOR.SYS", DropFormat::DoorSys, "DOOR.SYS (52-line form)", door52Lines,
+     door52Expected, {}},
+    {"door_sys_31", "door.sys", DropFormat::DoorSys, "DOOR.SYS (31-line form)", door31Lines,
+     door31Expected, {4}},
+    {"door32_sys", "door32.sys", DropFormat::Door32Sys, "DOOR32.SYS", door32Lines,
+     door32Expected, {}},
+    {"tribbs_sys_20", "TRIBBS.SYS", DropFormat::TribbsSys, "TRIBBS.SYS", tribbsLines,
+     tribbsExpected, {}},
+    {"tribbs_sys_19", "tribbs.sys", DropFormat::TribbsSys, "TRIBBS.SYS",
+     withoutLastLine(tribbsLines), withLine(tribbsExpected, 20, ""), {}},
+    {"tribbs_sys_empty_location", "Tribbs.Sys", DropFormat::TribbsSys, "TRIBBS.SYS",
+     withLine(tribbsLines, 9, ""), withLine(tribbsExpected, 9, ","), {}},
+    {"tribbs_sys_empty_phone_location_birthdate", "TRIBBS.SYS", DropFormat::TribbsSys,
+     "TRIBBS.SYS", withLine(withLine(withLine(tribbsLines, 8, ""), 9, ""), 10, ""),
+     withLine(withLine(withLine(tribbsExpected, 8, ""), 9, ","), 10, ""), {}},
+    // greldock's reader drops the blanks around "City , ST": so does the split.
+    {"tribbs_sys_blanks_around_comma", "TRIBBS.SYS", DropFormat::TribbsSys, "TRIBBS.SYS",
+     withLine(tribbsLines, 9, "  Boston  ,   MA  "), tribbsExpected, {}},
+    // Read by lines, a name with a comma is one value and gets its quotes.
+    {"tribbs_sys_unquoted_comma", "TRIBBS.SYS", DropFormat::TribbsSys, "TRIBBS.SYS",
+     withLine(tribbsLines, 2, "Smith, Bob"), tribbsExpected, {}},
+};
+
+struct LineEnd {
+    const char* label;
+    const char* bytes;
+};
+
+const LineEnd lineEnds[] = {{"crlf", "\r\n"}, {"lf", "\n"}, {"cr", "\r"}};
+
+// Test names show the case's label, not its bytes.
+void PrintTo(const FormCase& form, std::ostream* out) {
+    *out << form.label;
+}
+void PrintTo(const LineEnd& end, std::ostream* out) {
+    *out << end.label;
+}
+
+class DropForms : public ::testing::TestWithParam<std::tuple<FormCase, LineEnd>> {};
+
+TEST_P(DropForms, WriteTheClassicFormByName) {
+    const auto& [form, end] = GetParam();
+    std::string dropFile = joinLines(form.lines, end.bytes);
+    DropFileReading reading = readDropFile(dropFile, std::string("/var/bbs/node1/") + form.fileName,
+                                           std::nullopt);
+    ASSERT_TRUE(reading.converted) << reading.refusal->reason;
+    EXPECT_EQ(reading.converted->format, form.format);
+    EXPECT_EQ(reading.converted->formatSource, FormatSource::FileName);
+    EXPECT_EQ(reading.converted->formDescription, form.description);
+    EXPECT_EQ(warnedPositions(reading.converted->warnings), form.warned);
+
+    WrittenClassicForm written = writeClassicForm(reading.converted->values);
+    EXPECT_EQ(written.bytes, crlf(form.expected));
+    EXPECT_TRUE(written.warnings.empty());
+    EXPECT_EQ(checkRoundTrip(written.bytes, written.intended), std::nullopt);
+}
+
+TEST_P(DropForms, ContentAndChoiceTellTheSameForm) {
+    const auto& [form, end] = GetParam();
+    std::string dropFile = joinLines(form.lines, end.bytes);
+    DropFileReading byContent = readDropFile(dropFile, "dropfile", std::nullopt);
+    ASSERT_TRUE(byContent.converted);
+    EXPECT_EQ(byContent.converted->format, form.format);
+    EXPECT_EQ(byContent.converted->formatSource, FormatSource::Content);
+    EXPECT_EQ(convertedForm(byContent).bytes, crlf(form.expected));
+
+    // An explicit choice wins over a name that says otherwise.
+    DropFileReading byChoice = readDropFile(dropFile, "door32.sys", form.format);
+    ASSERT_TRUE(byChoice.converted);
+    EXPECT_EQ(byChoice.converted->formatSource, FormatSource::Choice);
+    EXPECT_EQ(convertedForm(byChoice).bytes, crlf(form.expected));
+}
+
+// A line end split across two blocks, a CR in one and its LF in the next, is
+// still one line end.
+TEST_P(DropForms, BytesHandedOverOneByOneReadAlike) {
+    const auto& [form, end] = GetParam();
+    std::string dropFile = joinLines(form.lines, end.bytes);
+    DropFileReader reader(form.fileName, std::nullopt);
+    for (std::size_t i = 0; i < dropFile.size() && reader.wantsMore(); ++i)
+        reader.add(std::string_view(dropFile).substr(i, 1));
+    EXPECT_EQ(convertedForm(reader.finish()).bytes, crlf(form.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, DropForms,
+                         ::testing::Combine(::testing::ValuesIn(formCases),
+                                            ::testing::ValuesIn(lineEnds)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    std::get<1>(info.param).label;
+                         });
+
+// A last line without a line end, and a DOS end-of-file mark behind the data.
+TEST(DropFormEnds, AnUnendedLastLineAndAControlZCount) {
+    std::string unended = crlf(door32Lines);
+    unended.erase(unended.size() - 2);
+    EXPECT_EQ(convertedForm(readDropFile(unended, "door32.sys", std::nullopt)).bytes,
+              crlf(door32Expected));
+    EXPECT_EQ(convertedForm(readDropFile(unended + "\x1a" + "junk\x01", "door32.sys",
+                                         std::nullopt))
+                  .bytes,
+              crlf(door32Expected));
+}
+
+// Mixed line ends, as a file edited on two systems has them.
+TEST(DropFormEnds, MixedLineEndsReadAsLines) {
+    std::string mixed;
+    for (std::size_t i = 0; i < door32Lines.size(); ++i)
+        mixed += door32Lines[i] + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    EXPECT_EQ(convertedForm(readDropFile(mixed, "door32.sys", std::nullopt)).bytes,
+              crlf(door32Expected));
+}
+
+// A DOOR.SYS whose password line holds the password: nothing of it reaches
+// the classic form, whatever the form.
+TEST(DropFormPassword, IsNeverCopied) {
+    for (const FormCase& form : formCases) {
+        DropFileReading reading = readDropFile(crlf(form.lines), form.fileName, std::nullopt);
+        ASSERT_TRUE(reading.converted);
+        EXPECT_EQ(reading.converted->values[2].text, "") << form.label;
+        std::string bytes = writeClassicForm(reading.converted->values).bytes;
+        for (const char* password : {"secret", "hunter2", "pw\r"})
+            EXPECT_EQ(bytes.find(password), std::string::npos) << form.label;
+    }
+}
+
+}  // namespace
+}  // namespace greldock::testing
