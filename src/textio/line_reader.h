@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,8 +17,8 @@ class LineReader {
   public:
     explicit LineReader(ChannelTable& channels) : channels_(channels) {}
 
-    // -1 when nothing is left to read, 0 otherwise; consumes nothing.
-    std::int16_t endOfFile(int channel);
+    // Whether nothing is left to read; consumes nothing.
+    bool endOfFile(int channel);
     // The next line without the CR that ended it (an LF behind that CR is
     // consumed too). A lone LF does not end a line, NUL bytes are dropped and
     // the end of the file completes the last line.

@@ -54,7 +54,7 @@ class ReadLines : public LineReaderTest, public ::testing::WithParamInterface<Li
 
 TEST_P(ReadLines, GivesTheLinesUntilTheEndOfFile) {
     EXPECT_EQ(linesOf(GetParam().bytes), GetParam().lines);
-    EXPECT_EQ(reader.endOfFile(4), -1);
+    EXPECT_TRUE(reader.endOfFile(4));
 }
 
 const std::string cr = "\r";
@@ -107,11 +107,11 @@ TEST_F(LineReaderTest, ALineOverTheLimitIsAnIllegalFunctionCall) {
 
 TEST_F(LineReaderTest, EndOfFileConsumesNothing) {
     openFile("AB\r\n");
-    EXPECT_EQ(reader.endOfFile(4), 0);
-    EXPECT_EQ(reader.endOfFile(4), 0);
+    EXPECT_FALSE(reader.endOfFile(4));
+    EXPECT_FALSE(reader.endOfFile(4));
     EXPECT_EQ(reader.readLine(4), "AB");
-    EXPECT_EQ(reader.endOfFile(4), -1);
-    EXPECT_EQ(reader.endOfFile(4), -1);
+    EXPECT_TRUE(reader.endOfFile(4));
+    EXPECT_TRUE(reader.endOfFile(4));
 }
 
 TEST_F(LineReaderTest, ReadingPastTheEndIsInputPastEndOfFile) {
