@@ -5,11 +5,13 @@
 #include <string_view>
 
 #include "textio/channel_table.h"
+#include "textio/text.h"
 
 namespace greldock {
 
-// The longest line a text value holds; a longer one is failure 5.
-inline constexpr std::size_t maxLineLength = 32766;
+// The longest line a read gives, one byte short of the longest text (text.h);
+// a longer line is failure 5.
+inline constexpr std::size_t maxLineLength = maxTextLength - 1;
 
 // Reads whole lines from an Input channel and tells whether anything is left.
 // It keeps no state of its own: the channel's position is all that carries over.
