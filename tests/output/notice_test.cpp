@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
@@ -56,12 +56,8 @@ const std::string sampleBlock =
     "\r\n"
     "@PAUSE@\r\n";
 
-class WriteNotice : public ::testing::Test {
+class WriteNotice : public testing::ScratchChannels {
   protected:
-    testing::TempTree tree;
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
 
     // The bytes the block of this caller stores in the notice file.
     std::string blockOf(const CallerInfo& caller) {

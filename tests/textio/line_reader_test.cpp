@@ -6,19 +6,15 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class LineReaderTest : public ::testing::Test {
+class LineReaderTest : public testing::ScratchChannels {
   protected:
-    testing::TempTree tree;
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
     LineReader reader{channels};
 
     void openFile(const std::string& bytes, int channel = 4) {
