@@ -9,6 +9,9 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
+
+#include "support/temp_tree.h"
 
 extern char** environ;
 
@@ -158,6 +161,21 @@ SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) 
     call.output = options.output;
     call.openFileLimit = options.openFileLimit;
     return spawnProcess(call);
+}
+
+ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
+    ProcessCall process;
+    process.arguments = {call.binary.empty() ? std::string(GRELDOCK_BINARY) : call.binary};
+    process.arguments.insert(process.arguments.end(), call.arguments.begin(),
+                             call.arguments.end());
+    std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
+    environment.insert(environment.end(), call.extraEnvironment.begin(),
+                       call.extraEnvironment.end());
+    process.environment = std::move(environment);
+    process.workingDirectory = driveC;
+    process.captureErrors = call.captureErrors;
+    SpawnedRun run = spawnProcess(process);
+    return {run.exitStatus, std::move(run.output)};
 }
 
 }  // namespace greldock::testing

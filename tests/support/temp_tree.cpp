@@ -7,16 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <utility>
-
-#include "support/spawn_options.h"
 
 namespace greldock::testing {
 
 namespace fs = std::filesystem;
 
-TempTree::TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "greldock-test-XXXXXX").string();
+TempTree::TempTree(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     root_ = pattern;
@@ -66,21 +63,6 @@ std::vector<std::string> TempTree::listAll() const {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
-    ProcessCall process;
-    process.arguments = {call.binary};
-    process.arguments.insert(process.arguments.end(), call.arguments.begin(),
-                             call.arguments.end());
-    std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
-    environment.insert(environment.end(), call.extraEnvironment.begin(),
-                       call.extraEnvironment.end());
-    process.environment = std::move(environment);
-    process.workingDirectory = driveC;
-    process.captureErrors = call.captureErrors;
-    SpawnedRun run = spawnProcess(process);
-    return {run.exitStatus, std::move(run.output)};
 }
 
 }  // namespace greldock::testing
