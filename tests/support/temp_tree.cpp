@@ -42,6 +42,9 @@ void TempTree::writeFile(const std::string& relative, const std::string& bytes) 
     fs::create_directories(target.parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + relative);
 }
 
 std::string TempTree::readFile(const std::string& relative) const {
