@@ -8,7 +8,7 @@
 
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
-#include "scratch_dir.h"
+#include "support/temp_tree.h"
 #include "textio/channel_table.h"
 #include "textio/field_reader.h"
 
@@ -53,7 +53,7 @@ void readDropFileRecords(benchmark::State& state) {
         record += "\r\n";
     std::string bytes;
     for (std::size_t i = 0; i < records; ++i) bytes += record;
-    ScratchDir dir;
+    testing::TempTree dir("greldock-bench");
     dir.writeFile("TRIBBS.SYS", bytes);
     PosixFiles files;
     DriveTable drives = DriveTable::fromRoots({{'C', dir.root()}}, dir.root());

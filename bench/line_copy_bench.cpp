@@ -2,9 +2,10 @@
 // template of 80-byte lines, and the line writer into the display file.
 #include <benchmark/benchmark.h>
 
+#include "bench_text.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
-#include "scratch_dir.h"
+#include "support/temp_tree.h"
 #include "textio/channel_table.h"
 #include "textio/line_reader.h"
 
@@ -16,7 +17,7 @@ constexpr int displayChannel = 5;
 
 void copyLinesThroughFiles(benchmark::State& state) {
     auto size = static_cast<std::size_t>(state.range(0));
-    ScratchDir dir;
+    testing::TempTree dir("greldock-bench");
     dir.writeFile("TEMPLATE.TXT", textOfLines(size, 80));
     PosixFiles files;
     DriveTable drives = DriveTable::fromRoots({{'C', dir.root()}}, dir.root());

@@ -1,9 +1,10 @@
 // Bytes per second that readByte delivers from a file, refills included.
 #include <benchmark/benchmark.h>
 
+#include "bench_text.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
-#include "scratch_dir.h"
+#include "support/temp_tree.h"
 #include "textio/channel_table.h"
 
 namespace greldock::bench {
@@ -13,7 +14,7 @@ constexpr int channel = 1;
 
 void readByteThroughFile(benchmark::State& state) {
     auto size = static_cast<std::size_t>(state.range(0));
-    ScratchDir dir;
+    testing::TempTree dir("greldock-bench");
     dir.writeFile("DATA.TXT", textOfLines(size, 80));
     PosixFiles files;
     DriveTable drives = DriveTable::fromRoots({{'C', dir.root()}}, dir.root());
