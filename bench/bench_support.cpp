@@ -1,4 +1,4 @@
-#include "bench_text.h"
+#include "bench_support.h"
 
 #include <algorithm>
 
