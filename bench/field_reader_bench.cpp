@@ -6,10 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/drive_table.h"
-#include "platform/host_files.h"
-#include "scratch_dir.h"
-#include "textio/channel_table.h"
+#include "bench_support.h"
 #include "textio/field_reader.h"
 
 namespace greldock::bench {
@@ -53,11 +50,8 @@ void readDropFileRecords(benchmark::State& state) {
         record += "\r\n";
     std::string bytes;
     for (std::size_t i = 0; i < records; ++i) bytes += record;
-    ScratchDir dir;
-    dir.writeFile("TRIBBS.SYS", bytes);
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', dir.root()}}, dir.root());
-    ChannelTable channels(files, drives);
+    BenchDrive drive("TRIBBS.SYS", bytes);
+    ChannelTable& channels = drive.channels;
 
     for (auto _ : state) {
         channels.openChannel("C:\\TRIBBS.SYS", channel, OpenMode::Input);

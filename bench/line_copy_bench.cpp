@@ -2,10 +2,7 @@
 // template of 80-byte lines, and the line writer into the display file.
 #include <benchmark/benchmark.h>
 
-#include "platform/drive_table.h"
-#include "platform/host_files.h"
-#include "scratch_dir.h"
-#include "textio/channel_table.h"
+#include "bench_support.h"
 #include "textio/line_reader.h"
 
 namespace greldock::bench {
@@ -16,11 +13,8 @@ constexpr int displayChannel = 5;
 
 void copyLinesThroughFiles(benchmark::State& state) {
     auto size = static_cast<std::size_t>(state.range(0));
-    ScratchDir dir;
-    dir.writeFile("TEMPLATE.TXT", textOfLines(size, 80));
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', dir.root()}}, dir.root());
-    ChannelTable channels(files, drives);
+    BenchDrive drive("TEMPLATE.TXT", textOfLines(size, 80));
+    ChannelTable& channels = drive.channels;
     LineReader reader(channels);
 
     for (auto _ : state) {

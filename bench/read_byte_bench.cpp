@@ -1,10 +1,7 @@
 // Bytes per second that readByte delivers from a file, refills included.
 #include <benchmark/benchmark.h>
 
-#include "platform/drive_table.h"
-#include "platform/host_files.h"
-#include "scratch_dir.h"
-#include "textio/channel_table.h"
+#include "bench_support.h"
 
 namespace greldock::bench {
 namespace {
@@ -13,11 +10,8 @@ constexpr int channel = 1;
 
 void readByteThroughFile(benchmark::State& state) {
     auto size = static_cast<std::size_t>(state.range(0));
-    ScratchDir dir;
-    dir.writeFile("DATA.TXT", textOfLines(size, 80));
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', dir.root()}}, dir.root());
-    ChannelTable channels(files, drives);
+    BenchDrive drive("DATA.TXT", textOfLines(size, 80));
+    ChannelTable& channels = drive.channels;
 
     for (auto _ : state) {
         channels.openChannel("C:\\DATA.TXT", channel, OpenMode::Input);

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "the copy fails only at a line of more than 32,766 bytes");
     if (!failure) {
         LineReader reader(channels);
-        require(reader.endOfFile(templateChannel) == -1, "the copy stops at the end");
-        require(reader.endOfFile(templateChannel) == -1, "the end stays the end");
+        require(reader.endOfFile(templateChannel), "the copy stops at the end");
+        require(reader.endOfFile(templateChannel), "the end stays the end");
         try {
             reader.readLine(templateChannel);
             require(false, "a line read behind the end fails");

@@ -20,7 +20,7 @@
 #include "console/plain_console.h"
 #include "support/copy_rules.h"
 #include "support/drive_files.h"
-#include "support/quiet_process.h"
+#include "support/recording_process.h"
 #include "support/scratch.h"
 
 using namespace greldock;
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string shown;
     {
         DriveFiles files(top + "/c");
-        QuietProcess process;
+        testing::RecordingProcess process;
         PlainConsole console(process);
         NoticeRun run(files, process, console);
         status = run.run();

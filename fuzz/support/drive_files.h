@@ -1,11 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
-#include <optional>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include "platform/host_files.h"
+#include "support/tree_files.h"
 
 namespace greldock::fuzzing {
 
@@ -13,42 +14,25 @@ namespace greldock::fuzzing {
 // one scratch directory, whatever the fuzzing process's own environment holds.
 // It also counts the bytes each descriptor has delivered, so that a harness can
 // tell how far a reader has got into its file.
-class DriveFiles final : public HostFiles {
+class DriveFiles final : public testing::TreeFiles {
   public:
-    explicit DriveFiles(std::string driveC) : driveC_(std::move(driveC)) {}
+    explicit DriveFiles(std::string driveC) : TreeFiles(host(), std::move(driveC)) {}
 
-    std::optional<std::string> environment(const std::string& name) override {
-        if (name == "GRELDOCK_DRIVE_C")
-            return driveC_;
-        return std::nullopt;
-    }
-    std::optional<std::string> workingDirectory() override { return driveC_; }
-    HostResult inspect(const std::string& path, HostEntry& entry) override {
-        return real_.inspect(path, entry);
-    }
-    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
-        return real_.listDirectory(path, names);
-    }
     HostResult openForReading(const std::string& path) override {
-        return counted(real_.openForReading(path));
+        return counted(TreeFiles::openForReading(path));
     }
     HostResult openForWriting(const std::string& path) override {
-        return counted(real_.openForWriting(path));
+        return counted(TreeFiles::openForWriting(path));
     }
-    HostResult create(const std::string& path) override { return real_.create(path); }
     HostResult read(int descriptor, void* buffer, std::size_t size) override {
-        HostResult result = real_.read(descriptor, buffer, size);
+        HostResult result = TreeFiles::read(descriptor, buffer, size);
         if (result.ok())
             bytesRead_[descriptor] += static_cast<std::size_t>(result.value);
         return result;
     }
-    HostResult write(int descriptor, const void* buffer, std::size_t size) override {
-        return real_.write(descriptor, buffer, size);
-    }
-    HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
     HostResult close(int descriptor) override {
         bytesRead_.erase(descriptor);
-        return real_.close(descriptor);
+        return TreeFiles::close(descriptor);
     }
 
     // Bytes the host has delivered on an open descriptor so far.
@@ -58,14 +42,16 @@ class DriveFiles final : public HostFiles {
     }
 
   private:
+    static HostFiles& host() {
+        static PosixFiles posix;
+        return posix;
+    }
     HostResult counted(HostResult opened) {
         if (opened.ok())
             bytesRead_[static_cast<int>(opened.value)] = 0;
         return opened;
     }
 
-    PosixFiles real_;
-    std::string driveC_;
     std::map<int, std::size_t> bytesRead_;
 };
 

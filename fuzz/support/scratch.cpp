@@ -7,36 +7,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "support/temp_tree.h"
 
 namespace greldock::fuzzing {
 
 namespace {
-
-void removeTree(const std::string& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        return;
-    if (S_ISDIR(status.st_mode)) {
-        emptyHostDirectory(path);
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
-}
-
-struct ScratchDirectory {
-    std::string path;
-
-    ScratchDirectory() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern =
-            std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/greldock-fuzz-XXXXXX";
-        require(::mkdtemp(pattern.data()) != nullptr, "a scratch directory can be made");
-        path = pattern;
-    }
-    ~ScratchDirectory() { removeTree(path); }
-};
 
 void snapshotInto(const std::string& top, const std::string& below, TreeSnapshot& tree) {
     std::string directory = below.empty() ? top : top + "/" + below;
@@ -72,8 +48,8 @@ void require(bool holds, const char* rule) {
 }
 
 const std::string& scratchDirectory() {
-    static ScratchDirectory scratch;
-    return scratch.path;
+    static const testing::TempTree scratch("greldock-fuzz");
+    return scratch.root();
 }
 
 void writeHostFile(const std::string& path, std::string_view bytes, unsigned mode) {
@@ -107,20 +83,6 @@ std::string readHostFile(const std::string& path) {
 
 void makeHostDirectory(const std::string& path) {
     require(::mkdir(path.c_str(), 0755) == 0, "a scratch directory can be made");
-}
-
-void emptyHostDirectory(const std::string& path) {
-    DIR* listing = ::opendir(path.c_str());
-    if (listing == nullptr)
-        return;
-    std::vector<std::string> names;
-    while (dirent* entry = ::readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    ::closedir(listing);
-    for (const std::string& name : names) removeTree(path + "/" + name);
 }
 
 TreeSnapshot snapshotTree(const std::string& top) {

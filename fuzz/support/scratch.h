@@ -13,15 +13,14 @@ namespace greldock::fuzzing {
 // libFuzzer keeps the input that did it.
 void require(bool holds, const char* rule);
 
-// One scratch directory for the whole fuzzing process, removed at exit.
+// One scratch directory for the whole fuzzing process, below TMPDIR, removed
+// at exit.
 const std::string& scratchDirectory();
 
 // Host path helpers; each stops the fuzzer if the host refuses.
 void writeHostFile(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 std::string readHostFile(const std::string& path);
 void makeHostDirectory(const std::string& path);
-// Removes everything below a directory, keeping the directory itself.
-void emptyHostDirectory(const std::string& path);
 
 // What a tree holds: every entry by its path below the top, with its bytes
 // (directories get a marker) and its permission bits.

@@ -1,7 +1,7 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/console_state.h"
+#include "console/screen_console.h"
 #include "console/plain_console.h"
 #include "console/terminal_surface.h"
 
@@ -13,18 +13,18 @@ namespace {
 class TerminalConsole final : public Console {
   public:
     explicit TerminalConsole(HostProcess& process)
-        : surface_(process, process.terminalSize()), state_(surface_, surface_.layout()) {}
+        : surface_(process, process.terminalSize()), screen_(surface_, surface_.layout()) {}
 
     void setColor(std::int16_t foreground, std::int16_t background) override {
-        state_.setColor(foreground, background);
+        screen_.setColor(foreground, background);
     }
-    void putText(std::string_view text) override { state_.putText(text); }
-    void putLine(std::string_view text) override { state_.putLine(text); }
-    void finish() override { state_.finish(); }
+    void putText(std::string_view text) override { screen_.putText(text); }
+    void putLine(std::string_view text) override { screen_.putLine(text); }
+    void finish() override { screen_.finish(); }
 
   private:
     TerminalSurface surface_;
-    ConsoleState state_;
+    ScreenConsole screen_;
 };
 
 }  // namespace

@@ -10,7 +10,9 @@
 namespace greldock {
 
 // The outcome of one host call: a value (a descriptor, a byte count) or the
-// host's error number. Nothing above the platform layer sees errno itself.
+// host's error number. Above the platform layer only the one table that turns
+// host errors into failures (textio/host_failures) reads the number itself;
+// every other caller asks platform/host_error.h about it.
 struct HostResult {
     long value = 0;
     int error = 0;

@@ -1,10 +1,10 @@
 #include "textio/channel_table.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "platform/host_error.h"
 #include "textio/host_failures.h"
 #include "platform/host_locator.h"
 #include "textio/path_resolver.h"
@@ -119,7 +119,7 @@ int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileI
         if (mode == OpenMode::Input)
             raiseFailure(FailureNumber::FileNotFound);
         HostResult created = files_.create(location.hostPath);
-        if (!created.ok() && created.error != EEXIST)
+        if (!created.ok() && !isAlreadyExists(created.error))
             refused(HostStage::Create, created.error);
         HostResult described = files_.inspect(location.hostPath, location.entry);
         if (!described.ok())

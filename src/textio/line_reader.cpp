@@ -13,8 +13,6 @@ constexpr unsigned char carriageReturn = 13;
 constexpr unsigned char lineFeed = 10;
 constexpr unsigned char nul = 0;
 constexpr int highestChannelNumber = 255;
-constexpr std::int16_t basicTrue = -1;
-constexpr std::int16_t basicFalse = 0;
 
 // Where the run of plain bytes from a position ends: at the first byte that can
 // end a line or that a line leaves out (CR, LF, NUL), or at the end of the block.
@@ -32,18 +30,18 @@ std::size_t endOfPlainBytes(std::string_view block, std::size_t from) {
 
 }  // namespace
 
-std::int16_t LineReader::endOfFile(int channel) {
+bool LineReader::endOfFile(int channel) {
     const FileChannel* open = channels_.find(channel);
     if (open == nullptr)
         raiseFailure(FailureNumber::BadFileNameOrNumber);
     if (open->mode != OpenMode::Input)
         raiseFailure(FailureNumber::BadFileMode);
     if (open->atEnd)
-        return basicTrue;
+        return true;
     if (!channels_.readByte(channel))
-        return basicTrue;
+        return true;
     channels_.unreadByte(channel);
-    return basicFalse;
+    return false;
 }
 
 std::string LineReader::readLine(int channel) {

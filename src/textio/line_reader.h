@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "textio/channel_table.h"
+#include "textio/text.h"
 
 namespace greldock {
 
-// The longest line a text value holds; a longer one is failure 5.
-inline constexpr std::size_t maxLineLength = 32766;
+// The longest line a read gives, one byte short of the longest text (text.h);
+// a longer line is failure 5.
+inline constexpr std::size_t maxLineLength = maxTextLength - 1;
 
 // Reads whole lines from an Input channel and tells whether anything is left.
 // It keeps no state of its own: the channel's position is all that carries over.
@@ -18,8 +19,8 @@ class LineReader {
   public:
     explicit LineReader(ChannelTable& channels) : channels_(channels) {}
 
-    // -1 when nothing is left to read, 0 otherwise; consumes nothing.
-    std::int16_t endOfFile(int channel);
+    // Whether nothing is left to read; consumes nothing.
+    bool endOfFile(int channel);
     // The next line without the CR that ended it (an LF behind that CR is
     // consumed too). A lone LF does not end a line, NUL bytes are dropped and
     // the end of the file completes the last line.

@@ -278,16 +278,6 @@ NumberConversion<double> evaluate(std::string_view rawField) {
     return {value, std::nullopt};
 }
 
-double roundHalfToEven(double value) {
-    double below = std::floor(value);
-    double fraction = value - below;  // exact for every finite double
-    if (fraction > 0.5)
-        return below + 1;
-    if (fraction < 0.5)
-        return below;
-    return std::fmod(below, 2.0) == 0 ? below : below + 1;
-}
-
 }  // namespace
 
 NumberConversion<std::int16_t> convertToInt16(std::string_view rawField) {
@@ -296,7 +286,9 @@ NumberConversion<std::int16_t> convertToInt16(std::string_view rawField) {
         return {0, number.failure};
     // Whole numbers in range come out exactly. Everything outside the range,
     // magnitudes of 2^31 and more included, is the same clean Overflow.
-    double rounded = roundHalfToEven(number.value);
+    // The default rounding mode, which the program never changes, rounds ties
+    // to the even neighbour.
+    double rounded = std::nearbyint(number.value);
     if (rounded < -32768.0 || rounded > 32767.0)
         return {0, FailureNumber::Overflow};
     return {static_cast<std::int16_t>(rounded), std::nullopt};

@@ -7,7 +7,8 @@
 
 namespace greldock {
 
-// A text value is a byte string of at most this many bytes.
+// The longest text: a text value is a byte string of 0 to this many bytes.
+// The line reader's limit is derived from this one (textio/line_reader.h).
 inline constexpr std::size_t maxTextLength = 32767;
 
 // Joins texts side by side; a result longer than a text value can hold is

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "run/exits.h"
-#include "console/console_state.h"
+#include "console/screen_console.h"
 #include "console/screen_model.h"
 #include "failure/failure.h"
 
@@ -41,7 +41,7 @@ void expectAttribute(const ScreenModel& screen, int row, int first, int last, in
 class ScreenConsoleTest : public ::testing::Test {
   protected:
     ScreenModel screen;
-    ConsoleState console{screen, screen.layout()};
+    ScreenConsole console{screen, screen.layout()};
 };
 
 TEST_F(ScreenConsoleTest, BannerShowsTitleAndCreditOnOneRowAndRightsBelowInTheirColours) {
@@ -117,7 +117,7 @@ TEST_F(ScreenConsoleTest, TwoEmptyLinesAtColumnOneGiveTwoBlankRows) {
 
 TEST(ScreenConsole, ALineEndOnTheWindowsBottomRowScrollsTheWindowAndLeavesTheLastRow) {
     ScreenModel screen = markedScreen({24, 1});
-    ConsoleState console(screen, screen.layout());
+    ScreenConsole console(screen, screen.layout());
     console.setColor(12, 0);
     console.putLine("Z");
     for (int row = 1; row <= 22; ++row) {
@@ -133,7 +133,7 @@ TEST(ScreenConsole, ALineEndOnTheWindowsBottomRowScrollsTheWindowAndLeavesTheLas
 
 TEST(ScreenConsole, ACursorOnTheLastRowAtStartMovesUpAndTheFirstSetColorScrollsInLightGrey) {
     ScreenModel screen = markedScreen({25, 1});
-    ConsoleState console(screen, screen.layout());
+    ScreenConsole console(screen, screen.layout());
     EXPECT_EQ(console.row(), 24);
     showBanner(console);
     // The banner began on row 24 and two line ends scrolled it up to row 22.
@@ -148,7 +148,7 @@ TEST(ScreenConsole, ACursorOnTheLastRowAtStartMovesUpAndTheFirstSetColorScrollsI
 
 TEST(ScreenConsole, ACursorAboveTheLastRowAtStartCausesNoScroll) {
     ScreenModel screen = markedScreen({10, 5});
-    ConsoleState console(screen, screen.layout());
+    ScreenConsole console(screen, screen.layout());
     console.setColor(11, 0);
     console.putText("X");
     EXPECT_EQ(screen.rowText(1), filled('a', 80));
@@ -183,7 +183,7 @@ TEST(ConsoleColors, AttributeIsForegroundPlusSixteenTimesBackgroundPlusBlink) {
          {Case{11, 0, 11}, Case{5, 0, 5}, Case{14, 0, 14}, Case{12, 0, 12}, Case{15, 7, 127},
           Case{16, 0, 128}, Case{27, 1, 155}, Case{12, 9, 28}, Case{31, 15, 255}, Case{0, 8, 0}}) {
         ScreenModel screen;
-        ConsoleState console(screen, screen.layout());
+        ScreenConsole console(screen, screen.layout());
         console.setColor(static_cast<std::int16_t>(c.foreground),
                          static_cast<std::int16_t>(c.background));
         console.putText("x");
@@ -225,7 +225,7 @@ TEST(ScreenConsole, ATabMovesTheNextGlyphToTheNextTabStop) {
     for (Case c : {Case{0, 1, 9}, Case{1, 1, 9}, Case{7, 1, 9}, Case{8, 1, 17}, Case{71, 1, 73},
                    Case{72, 2, 1}, Case{79, 2, 1}}) {
         ScreenModel screen;
-        ConsoleState console(screen, screen.layout());
+        ScreenConsole console(screen, screen.layout());
         console.putText(filled('-', static_cast<std::size_t>(c.before)) + "\t*");
         EXPECT_EQ(screen.cell(c.row, c.column).glyph, '*') << "after " << c.before;
         if (c.row == 1) {
@@ -272,7 +272,7 @@ TEST(ScreenConsole, CursorControlBytesStopAtTheWindowsEdges) {
     };
     for (const Case& c : cases) {
         ScreenModel screen = markedScreen(c.start);
-        ConsoleState console(screen, screen.layout());
+        ScreenConsole console(screen, screen.layout());
         console.putText((c.fullLine ? filled('F', 80) : "") + std::string(1, c.byte));
         EXPECT_EQ(console.row(), c.row) << c.what;
         EXPECT_EQ(console.column(), c.column) << c.what;
@@ -286,7 +286,7 @@ TEST(ScreenConsole, CursorControlBytesStopAtTheWindowsEdges) {
 
 TEST(ScreenConsole, ADownMoveOnTheBottomRowNeverScrolls) {
     ScreenModel screen = markedScreen({24, 10});
-    ConsoleState console(screen, screen.layout());
+    ScreenConsole console(screen, screen.layout());
     console.putText("\x1f*");
     EXPECT_EQ(screen.rowText(23), filled('w', 80));
     EXPECT_EQ(screen.cell(24, 10).glyph, '*');
@@ -294,7 +294,7 @@ TEST(ScreenConsole, ADownMoveOnTheBottomRowNeverScrolls) {
 
 TEST(ScreenConsole, AFormFeedClearsTheWindowInTheColourInForceAndHomesTheCursor) {
     ScreenModel screen = markedScreen({12, 40});
-    ConsoleState console(screen, screen.layout());
+    ScreenConsole console(screen, screen.layout());
     console.setColor(14, 1);
     console.putText("\x0c*");
     EXPECT_EQ(screen.rowText(1), padded("*"));

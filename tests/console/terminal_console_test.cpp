@@ -5,7 +5,7 @@
 
 #include "run/exits.h"
 #include "console/console.h"
-#include "console/console_state.h"
+#include "console/screen_console.h"
 #include "console/terminal_surface.h"
 #include "support/recording_process.h"
 
@@ -121,7 +121,7 @@ TEST(TerminalControlBytes, AnswerWithBellCursorMovesAndClearsWithinTheScreen) {
     for (const Case& c : cases) {
         RecordingProcess process;
         TerminalSurface surface(process, {80, 25});
-        ConsoleState console(surface, surface.layout());
+        ScreenConsole console(surface, surface.layout());
         console.putText(c.text);
         EXPECT_EQ(process.output, c.expected) << c.what;
     }

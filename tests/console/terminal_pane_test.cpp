@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "run/exits.h"
+#include "support/spawn_options.h"
 #include "support/temp_tree.h"
 
 namespace greldock {
@@ -23,34 +22,10 @@ struct CommandRun {
 
 // Runs a program found on PATH with its standard output captured.
 CommandRun runCommand(const std::vector<std::string>& arguments) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {};
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::vector<char*> pointers;
-        for (const std::string& argument : arguments) {
-            pointers.push_back(const_cast<char*>(argument.c_str()));
-        }
-        pointers.push_back(nullptr);
-        execvp(pointers[0], pointers.data());
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    CommandRun run;
-    std::array<char, 4096> chunk;
-    ssize_t got;
-    while ((got = read(pipeEnds[0], chunk.data(), chunk.size())) > 0) {
-        run.output.append(chunk.data(), static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    testing::ProcessCall call;
+    call.arguments = arguments;
+    testing::SpawnedRun run = testing::spawnProcess(call);
+    return {run.exitStatus, std::move(run.output)};
 }
 
 bool tmuxInstalled() {

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "support/temp_tree.h"
+#include "support/sample_bbs.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
 
+// The sample board's caller (support/sample_bbs.h) as the drop file gives it.
 CallerInfo sampleCaller() {
     CallerInfo caller;
     caller.userNumber = "57";
@@ -32,37 +37,67 @@ CallerInfo sampleCaller() {
     return caller;
 }
 
-const std::string sampleBlock =
-    "@X0B========================================\r\n"
-    "\r\n"
-    "@X0BThis user was not validated...\r\n"
-    "\r\n"
-    "\r\n"
-    "@X0BUser #: 57\r\n"
-    "@X0BUser name: SAMPLE CALLER\r\n"
-    "@X0BAlias: NIGHT OWL\r\n"
-    "@X0BBirthdate: 01/02/70\r\n"
-    "@X0BSecurity Level:  10 \r\n"
-    "\r\n"
-    "@X0BCity & State: SPRINGFIELD, IL\r\n"
-    "@X0BPhone: 555-555-0100\r\n"
-    "\r\n"
-    "@X0BANSI? Y\r\n"
-    "@X0BRipscrip? N\r\n"
-    "@X0BError correcting connection? Y\r\n"
-    "@X0BRTS used? Y\r\n"
-    "@X0BNode:  1 \r\n"
-    "@X0BBaud:  14400 \r\n"
-    "\r\n"
-    "@PAUSE@\r\n";
+// The sample board's notice block with some of its lines changed.
+std::string sampleBlockWith(const std::vector<std::pair<std::string, std::string>>& changes) {
+    std::string block = testing::sampleNoticeBlock();
+    for (const auto& [line, changed] : changes) {
+        std::size_t at = block.find("\r\n" + line + "\r\n");
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "the sample block has no line " << line;
+            continue;
+        }
+        block.replace(at + 2, line.size(), changed);
+    }
+    return block;
+}
 
-class WriteNotice : public ::testing::Test {
+// A change to the sample caller and the block it gives.
+struct NoticeCase {
+    std::string name;
+    std::function<void(CallerInfo&)> change;
+    std::string block;
+};
+
+std::vector<NoticeCase> noticeCases() {
+    return {
+        {"the sample caller", [](CallerInfo&) {}, testing::sampleNoticeBlock()},
+        {"empty texts leave their labels alone",
+         [](CallerInfo& caller) {
+             caller.userNumber = caller.userName = caller.alias = caller.birthdate = "";
+             caller.city = caller.state = caller.phone = "";
+             caller.ansi = caller.ripscrip = caller.errorCorrecting = caller.rtsUsed = "";
+         },
+         sampleBlockWith({{"@X0BUser #: 57", "@X0BUser #: "},
+                          {"@X0BUser name: SAMPLE CALLER", "@X0BUser name: "},
+                          {"@X0BAlias: NIGHT OWL", "@X0BAlias: "},
+                          {"@X0BBirthdate: 01/02/70", "@X0BBirthdate: "},
+                          {"@X0BCity & State: SPRINGFIELD, IL", "@X0BCity & State: , "},
+                          {"@X0BPhone: 555-555-0100", "@X0BPhone: "},
+                          {"@X0BANSI? Y", "@X0BANSI? "},
+                          {"@X0BRipscrip? N", "@X0BRipscrip? "},
+                          {"@X0BError correcting connection? Y",
+                           "@X0BError correcting connection? "},
+                          {"@X0BRTS used? Y", "@X0BRTS used? "}})},
+        {"numbers take their sign position behind the label",
+         [](CallerInfo& caller) {
+             caller.securityLevel = -5;
+             caller.node = 1.5F;
+             caller.baud = 115200;
+         },
+         sampleBlockWith({{"@X0BSecurity Level:  10 ", "@X0BSecurity Level: -5 "},
+                          {"@X0BNode:  1 ", "@X0BNode:  1.5 "},
+                          {"@X0BBaud:  14400 ", "@X0BBaud:  115200 "}})},
+        {"a negative float keeps its sign",
+         [](CallerInfo& caller) { caller.node = -1.5F; },
+         sampleBlockWith({{"@X0BNode:  1 ", "@X0BNode: -1.5 "}})},
+        {"a baud over seven digits is written in E notation",
+         [](CallerInfo& caller) { caller.baud = 12345678; },
+         sampleBlockWith({{"@X0BBaud:  14400 ", "@X0BBaud:  1.234568E+07 "}})},
+    };
+}
+
+class WriteNotice : public testing::ScratchChannels {
   protected:
-    testing::TempTree tree;
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
-
     // The bytes the block of this caller stores in the notice file.
     std::string blockOf(const CallerInfo& caller) {
         channels.openChannel("\\notice.bbs", 3, OpenMode::Output);
@@ -72,43 +107,14 @@ class WriteNotice : public ::testing::Test {
     }
 };
 
-TEST_F(WriteNotice, WritesTheSampleCallersBlockByteForByte) {
-    std::string block = blockOf(sampleCaller());
-    EXPECT_EQ(block, sampleBlock);
-    EXPECT_EQ(block.size(), 399U);
-}
-
-TEST_F(WriteNotice, EmptyTextsLeaveTheirLabelsAlone) {
-    CallerInfo caller = sampleCaller();
-    caller.userNumber = caller.userName = caller.alias = caller.birthdate = "";
-    caller.city = caller.state = caller.phone = "";
-    caller.ansi = caller.ripscrip = caller.errorCorrecting = caller.rtsUsed = "";
-    std::string block = blockOf(caller);
-    EXPECT_NE(
-        block.find("\r\n@X0BUser #: \r\n@X0BUser name: \r\n@X0BAlias: \r\n@X0BBirthdate: \r\n"),
-        std::string::npos);
-    EXPECT_NE(block.find("\r\n@X0BCity & State: , \r\n@X0BPhone: \r\n"), std::string::npos);
-    EXPECT_NE(block.find("\r\n@X0BANSI? \r\n@X0BRipscrip? \r\n@X0BError correcting connection? "
-                         "\r\n@X0BRTS used? \r\n"),
-              std::string::npos);
-    // The fixed part of the block plus the three numbers.
-    EXPECT_EQ(block.size(), 324U + 4 + 3 + 7);
-}
-
-TEST_F(WriteNotice, NumbersTakeTheirSignPositionBehindTheLabel) {
-    CallerInfo caller = sampleCaller();
-    caller.securityLevel = -5;
-    caller.node = 1.5F;
-    caller.baud = 115200;
-    std::string block = blockOf(caller);
-    EXPECT_NE(block.find("\r\n@X0BSecurity Level: -5 \r\n"), std::string::npos);
-    EXPECT_NE(block.find("\r\n@X0BNode:  1.5 \r\n@X0BBaud:  115200 \r\n"), std::string::npos);
-}
-
-TEST_F(WriteNotice, ABaudOverSevenDigitsIsWrittenInENotation) {
-    CallerInfo caller = sampleCaller();
-    caller.baud = 12345678;
-    EXPECT_NE(blockOf(caller).find("\r\n@X0BBaud:  1.234568E+07 \r\n"), std::string::npos);
+TEST_F(WriteNotice, WritesTheCallersBlockByteForByte) {
+    for (const NoticeCase& item : noticeCases()) {
+        SCOPED_TRACE(item.name);
+        CallerInfo caller = sampleCaller();
+        item.change(caller);
+        EXPECT_EQ(blockOf(caller), item.block);
+    }
+    EXPECT_EQ(testing::sampleNoticeBlock().size(), 399U);
 }
 
 TEST_F(WriteNotice, LeavesTheBlockInTheBufferUntilTheChannelCloses) {
@@ -117,7 +123,7 @@ TEST_F(WriteNotice, LeavesTheBlockInTheBufferUntilTheChannelCloses) {
     writeNotice(channels, 3, sampleCaller());
     EXPECT_EQ(tree.readFile("NOTICE.BBS"), "an older notice");
     channels.closeChannel(3);
-    EXPECT_EQ(tree.readFile("NOTICE.BBS"), sampleBlock);
+    EXPECT_EQ(tree.readFile("NOTICE.BBS"), testing::sampleNoticeBlock());
 }
 
 }  // namespace

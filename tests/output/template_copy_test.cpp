@@ -7,19 +7,13 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "support/faulty_files.h"
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
 
-class CopyTemplateTest : public ::testing::Test {
+class CopyTemplateTest : public testing::ScratchChannels {
   protected:
-    testing::TempTree tree;
-    PosixFiles real;
-    FaultyFiles files{real};
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
 
     void openBoth(const std::string& templateBytes) {
         tree.writeFile("T.TXT", templateBytes);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "record_file.h"
@@ -44,124 +47,126 @@ std::vector<std::string> fieldsOf(const CallerInfo& caller) {
             caller.ripscrip};
 }
 
-class CallerInfoReading : public RecordFile {
-  protected:
-    FailureNumber failureOf(const std::string& bytes) {
-        open(bytes);
-        try {
-            readCallerInfo(channels, channel);
-        } catch (const Failure& failure) {
-            return failure.number();
-        }
-        ADD_FAILURE() << "the read did not fail";
-        return FailureNumber::IllegalFunctionCall;
-    }
+// The sample board's drop-file lines with some of them changed.
+std::vector<std::string> sampleLinesWith(
+    const std::vector<std::pair<std::size_t, std::string>>& changes) {
+    std::vector<std::string> lines = sampleDropFields();
+    for (const auto& [index, line] : changes) lines[index] = line;
+    return lines;
+}
 
-    std::string nextText() { return FieldReader(channels, channel).readText(); }
+// A drop file and what reading the caller from it gives: the 21 fields as
+// text, or a failure; and the text a further read finds, when that matters.
+struct CallerCase {
+    std::string name;
+    std::string bytes;
+    std::vector<std::string> fields;
+    std::optional<FailureNumber> failure;
+    std::optional<std::string> textLeft;
 };
 
-TEST_F(CallerInfoReading, PlainFileGivesEveryFieldInOrder) {
-    open(crlfLines(sampleDropFields()));
-    EXPECT_EQ(fieldsOf(readCallerInfo(channels, channel)), sampleDropFields());
-    EXPECT_NE(channels.find(channel), nullptr);
+CallerCase readsAs(std::string name, std::string bytes, std::vector<std::string> fields,
+                   std::optional<std::string> textLeft = std::nullopt) {
+    return {std::move(name), std::move(bytes), std::move(fields), std::nullopt,
+            std::move(textLeft)};
 }
 
-TEST_F(CallerInfoReading, FieldsOnSharedLinesAcrossTheGroupsReadAlike) {
-    // City and state on one line, and lines that hold the last field of one
-    // group and the first of the next.
-    open(
-        "57\r\nSAMPLE CALLER\r\nXXXXXXXX\r\n10\r\nN,Y\r\n45\r\n555-555-0100\r\n"
-        "SPRINGFIELD, IL\r\n01/02/70\r\n1,2\r\n14400,19200\r\nY\r\nY,N\r\nN\r\n"
-        "NIGHT OWL\r\nN");
-    EXPECT_EQ(fieldsOf(readCallerInfo(channels, channel)), sampleDropFields());
+CallerCase failsWith(std::string name, std::string bytes, FailureNumber failure) {
+    return {std::move(name), std::move(bytes), {}, failure, std::nullopt};
 }
 
-TEST_F(CallerInfoReading, UnquotedCommaInTheNameShiftsEveryLaterField) {
-    std::vector<std::string> lines = sampleDropFields();
-    lines[1] = "SMITH, JOHN";
-    open(crlfLines(lines));
-    CallerInfo caller = readCallerInfo(channels, channel);
-    EXPECT_EQ(caller.userName, "SMITH");
-    EXPECT_EQ(caller.ignoredText3, "JOHN");
-    EXPECT_EQ(caller.securityLevel, 0);  // it read XXXXXXXX
-    EXPECT_EQ(caller.ignoredText5, "10");
-    EXPECT_EQ(caller.ripscrip, "NIGHT OWL");
-    EXPECT_EQ(nextText(), "N");  // the 21st value is left unread
-}
-
-TEST_F(CallerInfoReading, QuotedNameKeepsItsComma) {
-    std::vector<std::string> lines = sampleDropFields();
-    lines[1] = "\"SMITH, JOHN\"";
-    open(crlfLines(lines));
-    CallerInfo caller = readCallerInfo(channels, channel);
-    EXPECT_EQ(caller.userName, "SMITH, JOHN");
-    EXPECT_EQ(caller.ignoredText3, "XXXXXXXX");
-    EXPECT_EQ(caller.securityLevel, 10);
-    EXPECT_EQ(caller.ripscrip, "N");
-}
-
-TEST_F(CallerInfoReading, BlankLinesAreFields) {
-    std::vector<std::string> lines = sampleDropFields();
-    lines[3] = "";
-    lines[7] = "";
-    lines[13] = "";
-    open(crlfLines(lines));
-    CallerInfo caller = readCallerInfo(channels, channel);
-    EXPECT_EQ(caller.securityLevel, 0);
-    EXPECT_EQ(caller.phone, "");
-    EXPECT_EQ(caller.baud, 0);
-    EXPECT_EQ(caller.city, "SPRINGFIELD");
-    EXPECT_EQ(caller.ripscrip, "N");
-}
-
-TEST_F(CallerInfoReading, LevelWordReadsAsZero) {
-    std::vector<std::string> lines = sampleDropFields();
-    lines[3] = "NEW";
-    open(crlfLines(lines));
-    EXPECT_EQ(readCallerInfo(channels, channel).securityLevel, 0);
-}
-
-TEST_F(CallerInfoReading, LinesBehindThe21stAreNeverRead) {
-    std::vector<std::string> lines = sampleDropFields();
-    lines.push_back("EXTRA");
-    lines.push_back("99999");
-    open(crlfLines(lines));
-    EXPECT_EQ(readCallerInfo(channels, channel).ripscrip, "N");
-    EXPECT_EQ(nextText(), "EXTRA");
-}
-
-TEST_F(CallerInfoReading, LastLineWithoutLineEndIsReadWhole) {
-    std::string bytes = crlfLines(sampleDropFields());
+std::string withoutLastLineEnd(std::string bytes) {
     bytes.resize(bytes.size() - 2);
-    open(bytes);
-    EXPECT_EQ(readCallerInfo(channels, channel).ripscrip, "N");
+    return bytes;
+}
+
+std::string lfLines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    return bytes;
+}
+
+std::vector<CallerCase> readableCases() {
+    std::vector<std::string> beyond21 = sampleDropFields();
+    beyond21.push_back("EXTRA");
+    beyond21.push_back("99999");
+    return {
+        readsAs("one field a line", crlfLines(sampleDropFields()), sampleDropFields()),
+        readsAs("city and state on one line, as real boards write them",
+                crlfLines(usualLayoutDropLines()), sampleDropFields()),
+        // Lines that hold the last field of one group and the first of the next.
+        readsAs("fields on shared lines across the groups",
+                "57\r\nSAMPLE CALLER\r\nXXXXXXXX\r\n10\r\nN,Y\r\n45\r\n555-555-0100\r\n"
+                "SPRINGFIELD, IL\r\n01/02/70\r\n1,2\r\n14400,19200\r\nY\r\nY,N\r\nN\r\n"
+                "NIGHT OWL\r\nN",
+                sampleDropFields()),
+        // Every value lands one field later; the 21st is left unread.
+        readsAs("an unquoted comma in the name shifts every later field",
+                crlfLines(sampleLinesWith({{1, "SMITH, JOHN"}})),
+                {"57", "SMITH", "JOHN", "0", "10", "N", "0", "45", "555-555-0100", "SPRINGFIELD",
+                 "IL", "1", "1", "2", "14400", "19200", "Y", "Y", "N", "N", "NIGHT OWL"},
+                "N"),
+        readsAs("a quoted name keeps its comma",
+                crlfLines(sampleLinesWith({{1, "\"SMITH, JOHN\""}})),
+                sampleLinesWith({{1, "SMITH, JOHN"}})),
+        readsAs("blank lines are empty texts and zeros",
+                crlfLines(sampleLinesWith({{3, ""}, {7, ""}, {13, ""}})),
+                sampleLinesWith({{3, "0"}, {7, ""}, {13, "0"}})),
+        readsAs("a word for the level reads as 0", crlfLines(sampleLinesWith({{3, "NEW"}})),
+                sampleLinesWith({{3, "0"}})),
+        readsAs("lines behind the 21st are never read", crlfLines(beyond21), sampleDropFields(),
+                "EXTRA"),
+        readsAs("the last line needs no line end",
+                withoutLastLineEnd(crlfLines(sampleDropFields())), sampleDropFields()),
+    };
+}
+
+std::vector<CallerCase> failingCases() {
+    std::vector<std::string> twenty = sampleDropFields();
+    twenty.pop_back();
+    return {
+        failsWith("20 lines", crlfLines(twenty), FailureNumber::InputPastEndOfFile),
+        failsWith("a level beyond 16 bits", crlfLines(sampleLinesWith({{3, "99999"}})),
+                  FailureNumber::Overflow),
+        failsWith("a baud beyond the float range", crlfLines(sampleLinesWith({{13, "1E400"}})),
+                  FailureNumber::Overflow),
+        failsWith("a node that is not whole but says it is",
+                  crlfLines(sampleLinesWith({{11, "1.5%"}})), FailureNumber::TypeMismatch),
+        // No CR and no comma: the first text runs through the whole file.
+        failsWith("LF line ends", lfLines(sampleDropFields()), FailureNumber::InputPastEndOfFile),
+    };
+}
+
+class CallerInfoReading : public RecordFile {
+  protected:
+    std::string nextText() { return FieldReader(channels, channel).readText(); }
+
+    void check(const CallerCase& item) {
+        SCOPED_TRACE(item.name);
+        open(item.bytes);
+        try {
+            CallerInfo caller = readCallerInfo(channels, channel);
+            EXPECT_FALSE(item.failure) << "the read did not fail";
+            EXPECT_EQ(fieldsOf(caller), item.fields);
+            // The channel stays open for whoever reads on.
+            ASSERT_NE(channels.find(channel), nullptr);
+            if (item.textLeft) {
+                EXPECT_EQ(nextText(), *item.textLeft);
+            }
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.number(), item.failure.value_or(FailureNumber::IllegalFunctionCall));
+            EXPECT_TRUE(item.failure) << "failed with " << static_cast<int>(failure.number());
+        }
+        channels.closeChannel(channel);
+    }
+};
+
+TEST_F(CallerInfoReading, FormsOfTheDropFile) {
+    for (const CallerCase& item : readableCases()) check(item);
 }
 
 TEST_F(CallerInfoReading, ShortOrMalformedFilesFail) {
-    std::vector<std::string> twenty = sampleDropFields();
-    twenty.pop_back();
-    EXPECT_EQ(failureOf(crlfLines(twenty)), FailureNumber::InputPastEndOfFile);
-    channels.closeChannel(channel);
-
-    std::vector<std::string> lines = sampleDropFields();
-    lines[3] = "99999";
-    EXPECT_EQ(failureOf(crlfLines(lines)), FailureNumber::Overflow);
-    channels.closeChannel(channel);
-
-    lines = sampleDropFields();
-    lines[13] = "1E400";
-    EXPECT_EQ(failureOf(crlfLines(lines)), FailureNumber::Overflow);
-    channels.closeChannel(channel);
-
-    lines = sampleDropFields();
-    lines[11] = "1.5%";
-    EXPECT_EQ(failureOf(crlfLines(lines)), FailureNumber::TypeMismatch);
-    channels.closeChannel(channel);
-
-    // LF line ends and no comma: the first text runs through the whole file.
-    std::string lfOnly;
-    for (const std::string& line : sampleDropFields()) lfOnly += line + "\n";
-    EXPECT_EQ(failureOf(lfOnly), FailureNumber::InputPastEndOfFile);
+    for (const CallerCase& item : failingCases()) check(item);
 }
 
 }  // namespace

@@ -6,23 +6,16 @@
 #include <cerrno>
 
 #include "console/plain_console.h"
-#include "support/faulty_files.h"
 #include "support/recording_process.h"
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
 
 using testing::RecordingProcess;
-using testing::TempTree;
 
-class EndOfRunTest : public ::testing::Test {
+class EndOfRunTest : public testing::ScratchChannels {
   protected:
-    TempTree tree;
-    PosixFiles real;
-    FaultyFiles files{real};
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
     RecordingProcess process;
     PlainConsole console{process};
     TrapState traps;

@@ -8,9 +8,12 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <stdexcept>
-#include <vector>
+#include <utility>
+
+#include "support/temp_tree.h"
+
+extern char** environ;
 
 namespace greldock::testing {
 
@@ -19,13 +22,23 @@ namespace {
 // Everything the child needs, prepared before fork so the child only makes
 // system calls.
 struct ChildPlan {
-    std::string driveC;
+    std::vector<std::string> arguments;
+    std::vector<char*> argumentPointers;
     std::vector<std::string> environment;
-    std::vector<char*> environmentPointers;
+    std::vector<char*> environmentPointers;  // empty: the test's own environment
+    std::string workingDirectory;
     int outputDescriptor = -1;  // becomes standard output
-    int readEnd = -1;           // the test's end of a captured pipe, closed in the child
+    bool captureErrors = false;
+    int readEnd = -1;  // the test's end of a captured pipe, closed in the child
     std::optional<rlim_t> openFileLimit;
 };
+
+std::vector<char*> pointersTo(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
 
 void closeInheritedDescriptors() {
 #ifdef SYS_close_range
@@ -43,12 +56,14 @@ void closeInheritedDescriptors() {
         close(plan.readEnd);
     if (dup2(plan.outputDescriptor, STDOUT_FILENO) < 0)
         _exit(122);
+    if (plan.captureErrors && dup2(plan.outputDescriptor, STDERR_FILENO) < 0)
+        _exit(122);
     int nothing = open("/dev/null", O_RDONLY);
     if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0)
         _exit(122);
     closeInheritedDescriptors();
     signal(SIGPIPE, SIG_DFL);
-    if (chdir(plan.driveC.c_str()) != 0)
+    if (!plan.workingDirectory.empty() && chdir(plan.workingDirectory.c_str()) != 0)
         _exit(120);
     if (plan.openFileLimit) {
         rlimit limit{};
@@ -57,8 +72,9 @@ void closeInheritedDescriptors() {
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             _exit(123);
     }
-    char* arguments[] = {const_cast<char*>(GRELDOCK_BINARY), nullptr};
-    execve(GRELDOCK_BINARY, arguments, plan.environmentPointers.data());
+    if (!plan.environmentPointers.empty())
+        environ = const_cast<char**>(plan.environmentPointers.data());
+    execvp(plan.argumentPointers[0], plan.argumentPointers.data());
     _exit(121);
 }
 
@@ -77,32 +93,43 @@ std::string readToEnd(int descriptor) {
     return bytes;
 }
 
-}  // namespace
-
-SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) {
-    ChildPlan plan;
-    plan.driveC = driveC;
-    plan.environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
-    for (std::string& item : plan.environment) plan.environmentPointers.push_back(item.data());
-    plan.environmentPointers.push_back(nullptr);
-    plan.openFileLimit = options.openFileLimit;
-
-    int pipeEnds[2] = {-1, -1};
-    if (options.output == OutputTarget::DevFull) {
+// Opens where the child's standard output goes: plan.outputDescriptor, and
+// plan.readEnd when the test reads it.
+void openOutput(OutputTarget target, ChildPlan& plan) {
+    if (target == OutputTarget::DevFull) {
         plan.outputDescriptor = open("/dev/full", O_WRONLY | O_CLOEXEC);
         if (plan.outputDescriptor < 0)
             throw std::runtime_error("cannot open /dev/full");
-    } else {
-        if (pipe2(pipeEnds, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe failed");
-        plan.outputDescriptor = pipeEnds[1];
-        plan.readEnd = pipeEnds[0];
-        if (options.output == OutputTarget::ClosedPipe) {
-            // No reader is left before the program writes its first byte.
-            close(pipeEnds[0]);
-            plan.readEnd = -1;
-        }
+        return;
     }
+    int pipeEnds[2] = {-1, -1};
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    plan.outputDescriptor = pipeEnds[1];
+    plan.readEnd = pipeEnds[0];
+    if (target == OutputTarget::ClosedPipe) {
+        // No reader is left before the program writes its first byte.
+        close(pipeEnds[0]);
+        plan.readEnd = -1;
+    }
+}
+
+}  // namespace
+
+SpawnedRun spawnProcess(const ProcessCall& call) {
+    if (call.arguments.empty())
+        throw std::invalid_argument("no program to spawn");
+    ChildPlan plan;
+    plan.arguments = call.arguments;
+    plan.argumentPointers = pointersTo(plan.arguments);
+    if (call.environment) {
+        plan.environment = *call.environment;
+        plan.environmentPointers = pointersTo(plan.environment);
+    }
+    plan.workingDirectory = call.workingDirectory;
+    plan.captureErrors = call.captureErrors;
+    plan.openFileLimit = call.openFileLimit;
+    openOutput(call.output, plan);
 
     pid_t child = fork();
     if (child < 0)
@@ -124,6 +151,31 @@ SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) 
     if (WIFSIGNALED(status))
         result.endingSignal = WTERMSIG(status);
     return result;
+}
+
+SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) {
+    ProcessCall call;
+    call.arguments = {GRELDOCK_BINARY};
+    call.environment = {{"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"}};
+    call.workingDirectory = driveC;
+    call.output = options.output;
+    call.openFileLimit = options.openFileLimit;
+    return spawnProcess(call);
+}
+
+ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
+    ProcessCall process;
+    process.arguments = {call.binary.empty() ? std::string(GRELDOCK_BINARY) : call.binary};
+    process.arguments.insert(process.arguments.end(), call.arguments.begin(),
+                             call.arguments.end());
+    std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
+    environment.insert(environment.end(), call.extraEnvironment.begin(),
+                       call.extraEnvironment.end());
+    process.environment = std::move(environment);
+    process.workingDirectory = driveC;
+    process.captureErrors = call.captureErrors;
+    SpawnedRun run = spawnProcess(process);
+    return {run.exitStatus, std::move(run.output)};
 }
 
 }  // namespace greldock::testing

@@ -4,10 +4,11 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace greldock::testing {
 
-// Where the program's standard output goes.
+// Where a spawned program's standard output goes.
 enum class OutputTarget {
     Captured,    // a pipe that the test reads to the end
     ClosedPipe,  // a pipe whose reading end is closed before the program starts
@@ -28,9 +29,27 @@ struct SpawnedRun {
     std::string output;
 };
 
+// One program to start. The child's standard input is /dev/null, no descriptor
+// but 0, 1 and 2 is inherited, and SIGPIPE is back at its default, so the
+// program itself must cope with a closed output.
+struct ProcessCall {
+    // The program and its arguments; a program named without a slash is
+    // looked up on the PATH.
+    std::vector<std::string> arguments;
+    // The whole environment of the child; none keeps the test's own.
+    std::optional<std::vector<std::string>> environment;
+    // The child's working directory; empty keeps the test's own.
+    std::string workingDirectory;
+    OutputTarget output = OutputTarget::Captured;
+    bool captureErrors = false;  // standard error goes into the same capture
+    std::optional<rlim_t> openFileLimit;
+};
+
+// The one place the tests start a process: runs it to its end.
+SpawnedRun spawnProcess(const ProcessCall& call);
+
 // Runs the built greldock with drive C: mapped to a directory and the working
-// directory there, standard input /dev/null, no descriptor but 0, 1 and 2
-// inherited, and SIGPIPE back at its default, so the run itself must cope.
+// directory there, in an environment of that mapping and a PATH only.
 SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options = {});
 
 }  // namespace greldock::testing

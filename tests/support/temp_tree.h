@@ -5,10 +5,12 @@
 
 namespace greldock::testing {
 
-// A scratch directory tree, removed again when the test ends.
+// A scratch directory tree below TMPDIR, removed again when it goes. The
+// tests, the fuzzers and the benchmarks all make their scratch trees so.
 class TempTree {
   public:
-    TempTree();
+    // The directory's name starts with the prefix.
+    explicit TempTree(const std::string& prefix = "greldock-test");
     ~TempTree();
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
@@ -34,9 +36,10 @@ struct ProgramRun {
     std::string output;
 };
 
-// Which built program to run, and how.
+// Which built program to run, and how. The runner lives with the process
+// spawner (spawn_options.cpp), in the test support only.
 struct ProgramCall {
-    std::string binary = GRELDOCK_BINARY;
+    std::string binary;  // empty: the built greldock
     std::vector<std::string> arguments;
     std::vector<std::string> extraEnvironment;
     bool captureErrors = false;  // standard error goes into the same capture

@@ -9,7 +9,8 @@ namespace greldock::testing {
 
 // The real host files, seen by a run whose drive C: and working directory are
 // one scratch directory, whatever the test process's own environment holds.
-class TreeFiles final : public HostFiles {
+// The fuzzers' drive files build on it.
+class TreeFiles : public HostFiles {
   public:
     TreeFiles(HostFiles& real, std::string driveC) : real_(real), driveC_(std::move(driveC)) {}
 

@@ -7,21 +7,13 @@
 #include <cerrno>
 #include <string>
 
-#include "support/faulty_files.h"
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
 
-using testing::TempTree;
-
-class Channels : public ::testing::Test {
+class Channels : public testing::ScratchChannels {
   protected:
-    TempTree tree;
-    PosixFiles real;
-    FaultyFiles files{real};
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
 
     FailureNumber failureOf(const std::function<void()>& operation) {
         try {

@@ -8,12 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
-
-using testing::TempTree;
 
 // A case: the bytes of a file, the reads made on it in order (t text, i 16-bit
 // integer, f float) and what each gives; a failure ends the sequence.
@@ -28,17 +26,14 @@ std::string failed(FailureNumber number) {
     return "fails " + std::to_string(static_cast<int>(number));
 }
 
-class FieldReading : public ::testing::Test {
+class FieldReading : public testing::ScratchChannels {
   protected:
-    TempTree tree;
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    std::unique_ptr<ChannelTable> channels;
-
+    // Each case reads its file from the start on a fresh channel 1.
     void openOn(const std::string& bytes) {
+        if (channels.find(1) != nullptr)
+            channels.closeChannel(1);
         tree.writeFile("FIELDS.TXT", bytes);
-        channels = std::make_unique<ChannelTable>(files, drives);
-        channels->openChannel("fields.txt", 1, OpenMode::Input);
+        channels.openChannel("fields.txt", 1, OpenMode::Input);
     }
 
     static std::string readOne(FieldReader& reader, char kind) {
@@ -59,10 +54,10 @@ class FieldReading : public ::testing::Test {
         openOn(bytes);
         std::vector<std::string> results;
         try {
-            auto reader = std::make_unique<FieldReader>(*channels, 1);
+            auto reader = std::make_unique<FieldReader>(channels, 1);
             for (char kind : reads) {
                 if (readerPerRead)
-                    reader = std::make_unique<FieldReader>(*channels, 1);
+                    reader = std::make_unique<FieldReader>(channels, 1);
                 results.push_back(readOne(*reader, kind));
             }
         } catch (const Failure& failure) {
@@ -81,7 +76,7 @@ class FieldReading : public ::testing::Test {
 
     FailureNumber setUpFailure(int channel) {
         try {
-            FieldReader reader(*channels, channel);
+            FieldReader reader(channels, channel);
         } catch (const Failure& failure) {
             return failure.number();
         }
@@ -224,12 +219,12 @@ TEST_F(FieldReading, TextValuesHoldAtMost32767Bytes) {
 
 TEST_F(FieldReading, SetUpChecksTheChannel) {
     openOn("1\r\n");
-    channels->openChannel("out.txt", 3, OpenMode::Output);
+    channels.openChannel("out.txt", 3, OpenMode::Output);
     EXPECT_EQ(setUpFailure(0), FailureNumber::BadFileNameOrNumber);
     EXPECT_EQ(setUpFailure(256), FailureNumber::BadFileNameOrNumber);
     EXPECT_EQ(setUpFailure(2), FailureNumber::BadFileNameOrNumber);
     EXPECT_EQ(setUpFailure(3), FailureNumber::InputPastEndOfFile);
-    FieldReader reader(*channels, 1);
+    FieldReader reader(channels, 1);
     EXPECT_EQ(reader.readInt16(), 1);
 }
 

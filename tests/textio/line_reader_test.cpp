@@ -6,19 +6,15 @@
 #include <vector>
 
 #include "failure/failure.h"
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class LineReaderTest : public ::testing::Test {
+class LineReaderTest : public testing::ScratchChannels {
   protected:
-    testing::TempTree tree;
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
     LineReader reader{channels};
 
     void openFile(const std::string& bytes, int channel = 4) {
@@ -54,7 +50,7 @@ class ReadLines : public LineReaderTest, public ::testing::WithParamInterface<Li
 
 TEST_P(ReadLines, GivesTheLinesUntilTheEndOfFile) {
     EXPECT_EQ(linesOf(GetParam().bytes), GetParam().lines);
-    EXPECT_EQ(reader.endOfFile(4), -1);
+    EXPECT_TRUE(reader.endOfFile(4));
 }
 
 const std::string cr = "\r";
@@ -107,11 +103,11 @@ TEST_F(LineReaderTest, ALineOverTheLimitIsAnIllegalFunctionCall) {
 
 TEST_F(LineReaderTest, EndOfFileConsumesNothing) {
     openFile("AB\r\n");
-    EXPECT_EQ(reader.endOfFile(4), 0);
-    EXPECT_EQ(reader.endOfFile(4), 0);
+    EXPECT_FALSE(reader.endOfFile(4));
+    EXPECT_FALSE(reader.endOfFile(4));
     EXPECT_EQ(reader.readLine(4), "AB");
-    EXPECT_EQ(reader.endOfFile(4), -1);
-    EXPECT_EQ(reader.endOfFile(4), -1);
+    EXPECT_TRUE(reader.endOfFile(4));
+    EXPECT_TRUE(reader.endOfFile(4));
 }
 
 TEST_F(LineReaderTest, ReadingPastTheEndIsInputPastEndOfFile) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "failure/failure.h"
-#include "support/temp_tree.h"
+#include "support/scratch_channels.h"
 
 namespace greldock {
 namespace {
@@ -132,12 +132,8 @@ TEST(FormatInt16Test, PutsTheSignPositionInFrontAndOneBlankBehind) {
     EXPECT_EQ(formatInt16(-32768), "-32768 ");
 }
 
-class WriteNumbers : public ::testing::Test {
+class WriteNumbers : public testing::ScratchChannels {
   protected:
-    testing::TempTree tree;
-    PosixFiles files;
-    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
-    ChannelTable channels{files, drives};
 };
 
 TEST_F(WriteNumbers, AppendTheirTextsSideBySideWithoutALineEnd) {

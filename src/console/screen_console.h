@@ -12,9 +12,9 @@ namespace greldock {
 // The console on a screen: the colour in force, the cursor, the fit test, the
 // wrap at the right edge, the line end and the control bytes. Every effect goes
 // to a surface, the PC screen model or a terminal.
-class ConsoleState final : public Console {
+class ScreenConsole final : public Console {
   public:
-    ConsoleState(ScreenSurface& surface, const ScreenLayout& layout);
+    ScreenConsole(ScreenSurface& surface, const ScreenLayout& layout);
 
     void setColor(std::int16_t foreground, std::int16_t background) override;
     void putText(std::string_view text) override;

@@ -1,4 +1,4 @@
-#include "console/console_state.h"
+#include "console/screen_console.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@ constexpr int tabWidth = 8;
 
 }  // namespace
 
-ConsoleState::ConsoleState(ScreenSurface& surface, const ScreenLayout& layout)
+ScreenConsole::ScreenConsole(ScreenSurface& surface, const ScreenLayout& layout)
     : surface_(surface),
       width_(std::max(layout.width, 1)),
       height_(std::max(layout.height, 1)),
@@ -33,7 +33,7 @@ ConsoleState::ConsoleState(ScreenSurface& surface, const ScreenLayout& layout)
     }
 }
 
-void ConsoleState::setColor(std::int16_t foreground, std::int16_t background) {
+void ScreenConsole::setColor(std::int16_t foreground, std::int16_t background) {
     // The scroll comes before the new colour, so the row it brings in is blank
     // in the colour the program started with.
     beginOutput();
@@ -41,7 +41,7 @@ void ConsoleState::setColor(std::int16_t foreground, std::int16_t background) {
     surface_.flush();
 }
 
-void ConsoleState::putText(std::string_view text) {
+void ScreenConsole::putText(std::string_view text) {
     if (!text.empty()) {
         beginOutput();
         fitText(text);
@@ -50,7 +50,7 @@ void ConsoleState::putText(std::string_view text) {
     surface_.flush();
 }
 
-void ConsoleState::putLine(std::string_view text) {
+void ScreenConsole::putLine(std::string_view text) {
     beginOutput();
     fitText(text);
     for (char byte : text) putByte(static_cast<unsigned char>(byte));
@@ -58,12 +58,12 @@ void ConsoleState::putLine(std::string_view text) {
     surface_.flush();
 }
 
-void ConsoleState::finish() {
+void ScreenConsole::finish() {
     surface_.flush();
     surface_.finish();
 }
 
-void ConsoleState::beginOutput() {
+void ScreenConsole::beginOutput() {
     if (!startScrollPending_)
         return;
     startScrollPending_ = false;
@@ -72,13 +72,13 @@ void ConsoleState::beginOutput() {
 
 // A text that does not fit in what is left of a line already begun starts on a
 // new row; a text longer than a whole row starts at column 1 and wraps.
-void ConsoleState::fitText(std::string_view text) {
+void ScreenConsole::fitText(std::string_view text) {
     int room = width_ - column_ + 1;
     if (static_cast<int>(text.size()) > room && column_ != 1)
         lineEnd();
 }
 
-void ConsoleState::putByte(unsigned char byte) {
+void ScreenConsole::putByte(unsigned char byte) {
     switch (byte) {
         case bell:
             surface_.sound();
@@ -114,7 +114,7 @@ void ConsoleState::putByte(unsigned char byte) {
     }
 }
 
-void ConsoleState::putGlyph(unsigned char glyph) {
+void ScreenConsole::putGlyph(unsigned char glyph) {
     if (lineFull())
         lineEnd();
     surface_.putGlyph({row_, column_}, glyph, color_.attribute());
@@ -123,13 +123,13 @@ void ConsoleState::putGlyph(unsigned char glyph) {
 
 // Blanks up to the next tab stop, at least one. A tab stop past the right edge
 // is not followed onto the next row: the tab ends with the line full.
-void ConsoleState::putTab() {
+void ScreenConsole::putTab() {
     do {
         putGlyph(' ');
     } while (!lineFull() && (column_ - 1) % tabWidth != 0);
 }
 
-void ConsoleState::lineEnd() {
+void ScreenConsole::lineEnd() {
     column_ = 1;
     bool scrolls = row_ >= windowBottom_;
     if (!scrolls)
@@ -137,19 +137,19 @@ void ConsoleState::lineEnd() {
     surface_.lineEnd(row_, scrolls, color_.attribute());
 }
 
-void ConsoleState::homeCursor() {
+void ScreenConsole::homeCursor() {
     row_ = windowTop_;
     column_ = 1;
     surface_.homeCursor();
 }
 
-void ConsoleState::clearWindow() {
+void ScreenConsole::clearWindow() {
     row_ = windowTop_;
     column_ = 1;
     surface_.clearWindow(color_.attribute());
 }
 
-void ConsoleState::moveTo(int row, int column) {
+void ScreenConsole::moveTo(int row, int column) {
     ScreenPosition from{row_, column_};
     row_ = row;
     column_ = column;
@@ -157,7 +157,7 @@ void ConsoleState::moveTo(int row, int column) {
 }
 
 // A full line counts as standing on the last column.
-void ConsoleState::cursorRight() {
+void ScreenConsole::cursorRight() {
     if (column_ < width_) {
         moveTo(row_, column_ + 1);
     } else if (row_ < windowBottom_) {
@@ -165,7 +165,7 @@ void ConsoleState::cursorRight() {
     }
 }
 
-void ConsoleState::cursorLeft() {
+void ScreenConsole::cursorLeft() {
     if (column_ > 1) {
         moveTo(row_, column_ - 1);
     } else if (row_ > windowTop_) {
@@ -173,12 +173,12 @@ void ConsoleState::cursorLeft() {
     }
 }
 
-void ConsoleState::cursorUp() {
+void ScreenConsole::cursorUp() {
     if (row_ > windowTop_)
         moveTo(row_ - 1, column_);
 }
 
-void ConsoleState::cursorDown() {
+void ScreenConsole::cursorDown() {
     if (row_ < windowBottom_)
         moveTo(row_ + 1, column_);
 }

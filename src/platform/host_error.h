@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace greldock {
+
+// What a caller above the platform layer may ask about a host error number,
+// so that it compares no errno value and calls no C library for its text.
+bool isAlreadyExists(int error);
+// The host's own wording of the error, as its C library gives it.
+std::string hostErrorText(int error);
+
+}  // namespace greldock

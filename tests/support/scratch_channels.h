@@ -1,0 +1,25 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "platform/drive_table.h"
+#include "platform/host_files.h"
+#include "support/faulty_files.h"
+#include "support/temp_tree.h"
+#include "textio/channel_table.h"
+
+namespace greldock::testing {
+
+// A real channel table on a scratch drive C:, which is the working directory
+// too. Every host call goes through a FaultyFiles, so that a test can count or
+// fail one; with no fault planned it only passes the calls on.
+class ScratchChannels : public ::testing::Test {
+  protected:
+    TempTree tree;
+    PosixFiles real;
+    FaultyFiles files{real};
+    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
+    ChannelTable channels{files, drives};
+};
+
+}  // namespace greldock::testing
