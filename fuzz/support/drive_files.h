@@ -26,6 +26,9 @@ class DriveFiles final : public HostFiles {
     HostResult inspect(const std::string& path, HostEntry& entry) override {
         return real_.inspect(path, entry);
     }
+    HostResult describe(int descriptor, HostEntry& entry) override {
+        return real_.describe(descriptor, entry);
+    }
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
         return real_.listDirectory(path, names);
     }
@@ -35,7 +38,7 @@ class DriveFiles final : public HostFiles {
     HostResult openForWriting(const std::string& path) override {
         return counted(real_.openForWriting(path));
     }
-    HostResult create(const std::string& path) override { return real_.create(path); }
+    HostResult create(const std::string& path) override { return counted(real_.create(path)); }
     HostResult read(int descriptor, void* buffer, std::size_t size) override {
         HostResult result = real_.read(descriptor, buffer, size);
         if (result.ok())

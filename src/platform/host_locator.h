@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
@@ -22,10 +26,53 @@ struct HostLocation {
     bool errorInDirectory = false;  // the refusal concerns a directory of the path
 };
 
-// Follows a DOS full path ("C:\BBS\DISPLAY\1.BBS") name by name from its drive's
-// host directory. Each DOS name matches the host entry equal to it ignoring
-// ASCII case: one spelled exactly as the DOS name is preferred, then the first
-// other match in byte order. A missing file gets its upper-case DOS name.
+// One host call tried on the whole rest of a path in its exact spelling; on
+// success it fills in the entry. Most trees are spelled as the DOS names are,
+// and then one call does the work of a look-up per name.
+using ExactSpellingProbe = std::function<HostResult(const std::string& hostPath, HostEntry& entry)>;
+
+// Follows DOS full paths ("C:\BBS\DISPLAY\1.BBS") name by name from their
+// drive's host directory. Each DOS name matches the host entry equal to it
+// ignoring ASCII case: one spelled exactly as the DOS name is preferred, then
+// the first other match in byte order. A missing file gets its upper-case DOS
+// name.
+//
+// A directory that had to be read is read once and its names kept for the
+// rest of the run, which is short and single-threaded. A kept listing cannot
+// mislead the run about its own doings: the run only ever adds files, and
+// each one it creates is added to the kept names. What another process changes
+// in the meantime is seen as a run would see it that looked a moment earlier,
+// with two guards: a name that is no longer there fails at its open exactly as
+// it did when a look-up and an open raced, and a miss that would fail the
+// open reads the directory again before it counts.
+class HostLocator {
+  public:
+    HostLocator(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
+
+    // The probe, if any, is made at most once: at the first directory whose
+    // names are not kept, on the rest of the path as spelled. When it fails
+    // the look-up goes on name by name, so that a refusal is found where it
+    // lies. missingFileFails says whether a missing last name ends the open
+    // (Input) rather than leading to a new file (Output).
+    HostLocation locate(std::string_view dosPath, const ExactSpellingProbe& probe,
+                        bool missingFileFails);
+    // A file the run has just created (or found taken when it tried to).
+    void noteCreated(const std::string& hostPath);
+
+  private:
+    struct Match;
+    Match matchName(const std::string& directory, const std::string& dosName, bool needEntry,
+                    bool exactKnownMissing, bool missFails);
+    const std::vector<std::string>* keptNames(const std::string& directory) const;
+    HostResult readDirectory(const std::string& directory);
+
+    HostFiles& files_;
+    const DriveTable& drives_;
+    std::map<std::string, std::vector<std::string>> listings_;  // by host directory
+    std::set<std::string> readThisLookUp_;  // directories read during the look-up at hand
+};
+
+// One look-up with nothing kept from earlier ones, name by name.
 HostLocation locateHostPath(HostFiles& files, const DriveTable& drives, std::string_view dosPath);
 
 }  // namespace greldock

@@ -58,7 +58,8 @@ class ChannelObserver {
 // The numbered channels that are open, in the order in which they were opened.
 class ChannelTable {
   public:
-    ChannelTable(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
+    ChannelTable(HostFiles& files, const DriveTable& drives)
+        : files_(files), drives_(drives), locator_(files, drives) {}
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
@@ -100,7 +101,13 @@ class ChannelTable {
     FileChannel& outputChannel(int number);
     FileChannel& inputChannel(int number);
     void checkNotAlreadyOpen(const std::string& fullPath, OpenMode mode) const;
+    struct Probe;
+    HostResult probeExact(const std::string& hostPath, OpenMode mode, HostEntry& entry,
+                          Probe& probe);
     int openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity);
+    int createHostFile(HostLocation& location);
+    void checkNotOpenElsewhere(const HostLocation& location, OpenMode mode, int descriptor) const;
+    void checkOpenable(const HostLocation& location, OpenMode mode, int descriptor) const;
     void store(FileChannel& channel, std::string_view bytes);
     void flush(FileChannel& channel);
     void writeToHost(FileChannel& channel, const char* bytes, std::size_t size);
@@ -109,6 +116,7 @@ class ChannelTable {
 
     HostFiles& files_;
     const DriveTable& drives_;
+    HostLocator locator_;  // keeps what it read of the host's directories for the run
     std::vector<std::unique_ptr<FileChannel>> open_;  // in the order of opening
     // The same channels by number, since every read and write looks one up.
     std::array<FileChannel*, 256> byNumber_{};
