@@ -57,17 +57,28 @@ struct HostLocator::Match {
 };
 
 const std::vector<std::string>* HostLocator::keptNames(const std::string& directory) const {
-    auto found = listings_.find(directory);
-    return found == listings_.end() ? nullptr : &found->second;
+    for (const auto& [kept, names] : listings_) {
+        if (kept == directory)
+            return &names;
+    }
+    return nullptr;
+}
+
+std::vector<std::string>* HostLocator::keptNames(const std::string& directory) {
+    return const_cast<std::vector<std::string>*>(std::as_const(*this).keptNames(directory));
 }
 
 HostResult HostLocator::readDirectory(const std::string& directory) {
     std::vector<std::string> names;
     HostResult listed = files_.listDirectory(directory, names);
-    if (listed.ok()) {
-        listings_[directory] = std::move(names);
-        readThisLookUp_.insert(directory);
+    if (!listed.ok())
+        return listed;
+    if (std::vector<std::string>* kept = keptNames(directory)) {
+        *kept = std::move(names);
+    } else {
+        listings_.emplace_back(directory, std::move(names));
     }
+    readThisLookUp_.push_back(directory);
     return listed;
 }
 
@@ -105,7 +116,7 @@ HostLocator::Match HostLocator::matchName(const std::string& directory,
         }
     }
     std::optional<std::string> best = firstMatch(*keptNames(directory), dosName);
-    if (!best && missFails && !readThisLookUp_.contains(directory)) {
+    if (!best && missFails && std::find(readThisLookUp_.begin(), readThisLookUp_.end(), directory) == readThisLookUp_.end()) {
         match.result = readDirectory(directory);
         if (!match.result.ok()) {
             match.inDirectory = match.result.error == ENOENT;
@@ -186,12 +197,9 @@ void HostLocator::noteCreated(const std::string& hostPath) {
     // The directory is kept under the spelling it was joined from, with or
     // without its trailing slash.
     for (const std::string& directory : {hostPath.substr(0, slash), hostPath.substr(0, slash + 1)}) {
-        auto found = listings_.find(directory);
-        if (found == listings_.end())
-            continue;
-        std::vector<std::string>& names = found->second;
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
+        std::vector<std::string>* names = keptNames(directory);
+        if (names != nullptr && std::find(names->begin(), names->end(), name) == names->end())
+            names->push_back(name);
     }
 }
 

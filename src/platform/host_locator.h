@@ -1,8 +1,7 @@
 #pragma once
 
 #include <functional>
-#include <map>
-#include <set>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,12 +63,14 @@ class HostLocator {
     Match matchName(const std::string& directory, const std::string& dosName, bool needEntry,
                     bool exactKnownMissing, bool missFails);
     const std::vector<std::string>* keptNames(const std::string& directory) const;
+    std::vector<std::string>* keptNames(const std::string& directory);
     HostResult readDirectory(const std::string& directory);
 
     HostFiles& files_;
     const DriveTable& drives_;
-    std::map<std::string, std::vector<std::string>> listings_;  // by host directory
-    std::set<std::string> readThisLookUp_;  // directories read during the look-up at hand
+    // The names of each directory read, by host directory: a run reads a handful.
+    std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
+    std::vector<std::string> readThisLookUp_;  // directories read during the look-up at hand
 };
 
 // One look-up with nothing kept from earlier ones, name by name.

@@ -374,6 +374,11 @@ bool ChannelTable::refill(FileChannel& channel) {
         refused(HostStage::Read, got.error);
     channel.count = static_cast<std::size_t>(got.value);
     channel.position = 0;
+    // Looked for once per block, not at every look at what is buffered.
+    const void* stop = std::memchr(channel.buffer.data(), endOfFileByte, channel.count);
+    channel.dataEnd = stop == nullptr ? channel.count
+                                      : static_cast<std::size_t>(static_cast<const char*>(stop) -
+                                                                 channel.buffer.data());
     if (channel.count == 0)
         channel.atEnd = true;
     return channel.count > 0;
@@ -386,10 +391,7 @@ std::string_view ChannelTable::bufferedInput(int number) {
     if (channel.position == channel.count && !refill(channel))
         return {};
     const char* begin = channel.buffer.data() + channel.position;
-    std::size_t size = channel.count - channel.position;
-    if (const void* stop = std::memchr(begin, endOfFileByte, size)) {
-        size = static_cast<std::size_t>(static_cast<const char*>(stop) - begin);
-    }
+    std::size_t size = channel.position < channel.dataEnd ? channel.dataEnd - channel.position : 0;
     // At a byte 26 the file ends here; the byte stays next, as readByte leaves it.
     if (size == 0)
         channel.atEnd = true;

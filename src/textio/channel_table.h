@@ -32,6 +32,7 @@ struct FileChannel {
     std::size_t fill = 0;          // Output: bytes waiting in the buffer
     std::size_t count = 0;         // Input: valid bytes in the buffer
     std::size_t position = 0;      // Input: index of the next byte to deliver
+    std::size_t dataEnd = 0;       // Input: index of the first byte 26 in the buffer, else count
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
     bool atEnd = false;            // Input: the end of the file has been met
 };
@@ -91,6 +92,9 @@ class ChannelTable {
 
     // Null for none, the usual case.
     void setObserver(ChannelObserver* observer) { observer_ = observer; }
+    // Whether every byte read is reported one by one, so that a reader must
+    // take its bytes through readByte and unreadByte.
+    bool observed() const { return observer_ != nullptr; }
 
   private:
     void openUnobserved(std::string_view path, int number, OpenMode mode);

@@ -40,6 +40,12 @@ std::int16_t LineReader::endOfFile(int channel) {
         raiseFailure(FailureNumber::BadFileMode);
     if (open->atEnd)
         return basicTrue;
+    // Looking at the buffer reads what readByte would, without the step back.
+    if (!channels_.observed()) {
+        if (open->position < open->dataEnd)
+            return basicFalse;
+        return channels_.bufferedInput(channel).empty() ? basicTrue : basicFalse;
+    }
     if (!channels_.readByte(channel))
         return basicTrue;
     channels_.unreadByte(channel);
@@ -97,6 +103,24 @@ void LineReader::readLine(int channel, std::string& line) {
         raiseFailure(FailureNumber::InputPastEndOfFile);
 }
 
+std::string_view LineReader::readLineInPlace(int channel, std::string& spill) {
+    const FileChannel* open =
+        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
+    if (open != nullptr && open->mode == OpenMode::Input) {
+        std::string_view block = channels_.bufferedInput(channel);
+        std::size_t end = endOfPlainBytes(block, 0);
+        // Taking the line, its CR and its LF at once delivers the very bytes,
+        // in the same order, that reading them one step after another does.
+        if (end + 1 < block.size() && static_cast<unsigned char>(block[end]) == carriageReturn &&
+            static_cast<unsigned char>(block[end + 1]) == lineFeed) {
+            channels_.consumeInput(channel, end + 2);
+            return block.substr(0, end);
+        }
+    }
+    readLine(channel, spill);
+    return spill;
+}
+
 void LineReader::appendBytes(std::string& line, std::string_view bytes) {
     if (line.size() + bytes.size() > maxLineLength) {
         raiseFailure(FailureNumber::IllegalFunctionCall);
@@ -105,6 +129,12 @@ void LineReader::appendBytes(std::string& line, std::string_view bytes) {
 }
 
 void LineReader::skipLineFeedAfterReturn(int channel) {
+    if (!channels_.observed()) {
+        std::string_view next = channels_.bufferedInput(channel);
+        if (!next.empty() && static_cast<unsigned char>(next.front()) == lineFeed)
+            channels_.consumeInput(channel, 1);
+        return;
+    }
     auto next = channels_.readByte(channel);
     if (next && *next != lineFeed)
         channels_.unreadByte(channel);
