@@ -68,6 +68,11 @@ std::vector<std::string>* HostLocator::keptNames(const std::string& directory) {
     return const_cast<std::vector<std::string>*>(std::as_const(*this).keptNames(directory));
 }
 
+bool HostLocator::readDuringThisLookUp(const std::string& directory) const {
+    return std::find(readThisLookUp_.begin(), readThisLookUp_.end(), directory) !=
+           readThisLookUp_.end();
+}
+
 HostResult HostLocator::readDirectory(const std::string& directory) {
     std::vector<std::string> names;
     HostResult listed = files_.listDirectory(directory, names);
@@ -82,10 +87,11 @@ HostResult HostLocator::readDirectory(const std::string& directory) {
     return listed;
 }
 
-// Looks up one DOS name in a host directory. The name as spelled is asked of
-// the host each time, since that costs one call and an exact spelling wins
-// over every other match, also one that appeared since the directory was read;
-// a directory name already among the kept names needs no call at all. Only
+// Looks up one DOS name in a host directory. A directory whose names are kept
+// answers for the directories in it without a call: a BBS tree's directories
+// are set up by the sysop and stay as they are while nodes run. Files come and
+// go while nodes run, so a file's name as spelled is asked of the host each
+// time (one call), since an exact spelling wins over every other match. Only
 // when the spelling is missing are the directory's names looked at, read once.
 // A directory name found among them is not looked at either: the look-up of
 // the next name below it finds out whether it is a directory.
@@ -94,13 +100,7 @@ HostLocator::Match HostLocator::matchName(const std::string& directory,
                                           bool exactKnownMissing, bool missFails) {
     Match match;
     const std::vector<std::string>* kept = keptNames(directory);
-    bool keptAsSpelled = kept != nullptr && std::find(kept->begin(), kept->end(), dosName) != kept->end();
-    if (keptAsSpelled && !needEntry) {
-        match.hostPath = joinHostPath(directory, dosName);
-        match.result = HostResult::success();
-        return match;
-    }
-    if (!exactKnownMissing) {
+    if (!exactKnownMissing && (kept == nullptr || needEntry)) {
         match.hostPath = joinHostPath(directory, dosName);
         match.result = files_.inspect(match.hostPath, match.entry);
         match.described = true;
@@ -108,20 +108,22 @@ HostLocator::Match HostLocator::matchName(const std::string& directory,
             return match;
         match.described = false;
     }
+    // A directory that cannot be read at all is not there, or not a directory.
+    auto unreadable = [&](HostResult listed) {
+        match.result = listed;
+        match.inDirectory = listed.error == ENOENT;
+        return match;
+    };
     if (kept == nullptr) {
-        match.result = readDirectory(directory);
-        if (!match.result.ok()) {
-            match.inDirectory = match.result.error == ENOENT;
-            return match;
-        }
+        HostResult listed = readDirectory(directory);
+        if (!listed.ok())
+            return unreadable(listed);
     }
     std::optional<std::string> best = firstMatch(*keptNames(directory), dosName);
-    if (!best && missFails && std::find(readThisLookUp_.begin(), readThisLookUp_.end(), directory) == readThisLookUp_.end()) {
-        match.result = readDirectory(directory);
-        if (!match.result.ok()) {
-            match.inDirectory = match.result.error == ENOENT;
-            return match;
-        }
+    if (!best && missFails && !readDuringThisLookUp(directory)) {
+        HostResult listed = readDirectory(directory);
+        if (!listed.ok())
+            return unreadable(listed);
         best = firstMatch(*keptNames(directory), dosName);
     }
     if (!best) {

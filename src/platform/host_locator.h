@@ -38,12 +38,15 @@ using ExactSpellingProbe = std::function<HostResult(const std::string& hostPath,
 //
 // A directory that had to be read is read once and its names kept for the
 // rest of the run, which is short and single-threaded. A kept listing cannot
-// mislead the run about its own doings: the run only ever adds files, and
-// each one it creates is added to the kept names. What another process changes
-// in the meantime is seen as a run would see it that looked a moment earlier,
-// with two guards: a name that is no longer there fails at its open exactly as
-// it did when a look-up and an open raced, and a miss that would fail the
-// open reads the directory again before it counts.
+// mislead the run about its own doings: the run never removes or renames an
+// entry, and each file it creates is added to the kept names. Nor can it
+// hide a file another node made meanwhile: the last name of a path is asked of
+// the host in its exact spelling at every look-up, and a miss that would fail
+// the open reads the directory again before it counts. A name that has gone
+// since fails at its open, as when a look-up and an open raced. What remains
+// is a directory of the tree renamed, or a second spelling of one made, while
+// the run lasts: the run then goes on as it found the tree when it started,
+// as a run started a moment earlier would.
 class HostLocator {
   public:
     HostLocator(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
@@ -63,6 +66,7 @@ class HostLocator {
     Match matchName(const std::string& directory, const std::string& dosName, bool needEntry,
                     bool exactKnownMissing, bool missFails);
     const std::vector<std::string>* keptNames(const std::string& directory) const;
+    bool readDuringThisLookUp(const std::string& directory) const;
     std::vector<std::string>* keptNames(const std::string& directory);
     HostResult readDirectory(const std::string& directory);
 
