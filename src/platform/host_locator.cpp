@@ -191,20 +191,6 @@ HostLocation HostLocator::locate(std::string_view dosPath, const ExactSpellingPr
     return location;
 }
 
-void HostLocator::noteCreated(const std::string& hostPath) {
-    std::size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos)
-        return;
-    std::string name = hostPath.substr(slash + 1);
-    // The directory is kept under the spelling it was joined from, with or
-    // without its trailing slash.
-    for (const std::string& directory : {hostPath.substr(0, slash), hostPath.substr(0, slash + 1)}) {
-        std::vector<std::string>* names = keptNames(directory);
-        if (names != nullptr && std::find(names->begin(), names->end(), name) == names->end())
-            names->push_back(name);
-    }
-}
-
 HostLocation locateHostPath(HostFiles& files, const DriveTable& drives, std::string_view dosPath) {
     HostLocator locator(files, drives);
     return locator.locate(dosPath, {}, false);

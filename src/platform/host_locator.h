@@ -38,15 +38,16 @@ using ExactSpellingProbe = std::function<HostResult(const std::string& hostPath,
 //
 // A directory that had to be read is read once and its names kept for the
 // rest of the run, which is short and single-threaded. A kept listing cannot
-// mislead the run about its own doings: the run never removes or renames an
-// entry, and each file it creates is added to the kept names. Nor can it
-// hide a file another node made meanwhile: the last name of a path is asked of
-// the host in its exact spelling at every look-up, and a miss that would fail
-// the open reads the directory again before it counts. A name that has gone
+// mislead the run about its own doings: the run never makes, removes or
+// renames a directory, and each file it creates has the upper-case DOS name,
+// which is asked of the host as spelled at every look-up of a last name. Nor
+// can it hide a file another node made meanwhile: a miss that would fail the
+// open reads the directory again before it counts. A name that has gone
 // since fails at its open, as when a look-up and an open raced. What remains
-// is a directory of the tree renamed, or a second spelling of one made, while
-// the run lasts: the run then goes on as it found the tree when it started,
-// as a run started a moment earlier would.
+// is another process renaming a directory of the tree, or adding a second
+// spelling (not the exact one) of a name already there, while the run lasts:
+// the run then goes on with the tree as it first read it, as a run started a
+// moment earlier would have.
 class HostLocator {
   public:
     HostLocator(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
@@ -58,8 +59,6 @@ class HostLocator {
     // (Input) rather than leading to a new file (Output).
     HostLocation locate(std::string_view dosPath, const ExactSpellingProbe& probe,
                         bool missingFileFails);
-    // A file the run has just created (or found taken when it tried to).
-    void noteCreated(const std::string& hostPath);
 
   private:
     struct Match;

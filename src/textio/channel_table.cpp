@@ -209,7 +209,6 @@ int ChannelTable::createHostFile(HostLocation& location) {
     HostResult created = files_.create(location.hostPath);
     if (!created.ok() && created.error != EEXIST)
         refused(HostStage::Create, created.error);
-    locator_.noteCreated(location.hostPath);
     if (!created.ok()) {
         HostResult described = files_.inspect(location.hostPath, location.entry);
         if (!described.ok())
