@@ -16,6 +16,14 @@ namespace {
 constexpr unsigned char endOfFileByte = 26;
 constexpr int highestChannelNumber = 255;
 
+// Where a byte first stands among the valid bytes of an Input buffer, else count.
+std::size_t indexOf(const FileChannel& channel, unsigned char byte) {
+    const void* found = std::memchr(channel.buffer.data(), byte, channel.count);
+    return found == nullptr ? channel.count
+                            : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                       channel.buffer.data());
+}
+
 bool isChannelNumber(int number) {
     return number >= 1 && number <= highestChannelNumber;
 }
@@ -373,11 +381,10 @@ bool ChannelTable::refill(FileChannel& channel) {
         refused(HostStage::Read, got.error);
     channel.count = static_cast<std::size_t>(got.value);
     channel.position = 0;
-    // Looked for once per block, not at every look at what is buffered.
-    const void* stop = std::memchr(channel.buffer.data(), endOfFileByte, channel.count);
-    channel.dataEnd = stop == nullptr ? channel.count
-                                      : static_cast<std::size_t>(static_cast<const char*>(stop) -
-                                                                 channel.buffer.data());
+    // Looked for once per block, not at every look at what is buffered: the
+    // byte 26 that ends the file here, and a NUL that a line reader leaves out.
+    channel.dataEnd = indexOf(channel, endOfFileByte);
+    channel.firstNul = indexOf(channel, 0);
     if (channel.count == 0)
         channel.atEnd = true;
     return channel.count > 0;

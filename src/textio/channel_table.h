@@ -33,6 +33,7 @@ struct FileChannel {
     std::size_t count = 0;         // Input: valid bytes in the buffer
     std::size_t position = 0;      // Input: index of the next byte to deliver
     std::size_t dataEnd = 0;       // Input: index of the first byte 26 in the buffer, else count
+    std::size_t firstNul = 0;      // Input: index of the first NUL in the buffer, else count
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
     bool atEnd = false;            // Input: the end of the file has been met
 };

@@ -19,10 +19,13 @@ constexpr std::int16_t basicFalse = 0;
 // Where the run of plain bytes from a position ends: at the first byte that can
 // end a line or that a line leaves out (CR, LF, NUL), or at the end of the block.
 // A CR usually comes first, so the other two are only looked for in front of it.
-std::size_t endOfPlainBytes(std::string_view block, std::size_t from) {
+// mayHoldNul is false when the block is known to hold no NUL.
+std::size_t endOfPlainBytes(std::string_view block, std::size_t from, bool mayHoldNul = true) {
     std::string_view rest = block.substr(from);
     std::size_t end = rest.size();
     for (char special : {char(carriageReturn), char(lineFeed), char(nul)}) {
+        if (special == char(nul) && !mayHoldNul)
+            break;
         if (const void* found = std::memchr(rest.data(), special, end)) {
             end = static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
         }
@@ -108,7 +111,7 @@ std::string_view LineReader::readLineInPlace(int channel, std::string& spill) {
         channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
     if (open != nullptr && open->mode == OpenMode::Input) {
         std::string_view block = channels_.bufferedInput(channel);
-        std::size_t end = endOfPlainBytes(block, 0);
+        std::size_t end = endOfPlainBytes(block, 0, open->firstNul < open->dataEnd);
         // Taking the line, its CR and its LF at once delivers the very bytes,
         // in the same order, that reading them one step after another does.
         if (end + 1 < block.size() && static_cast<unsigned char>(block[end]) == carriageReturn &&
