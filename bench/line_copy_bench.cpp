@@ -1,12 +1,12 @@
-// Bytes per second of the template copy's inner loop: the line reader on a
-// template of 80-byte lines, and the line writer into the display file.
+// Bytes per second of the template copy: the line reader on a template of
+// 80-byte lines, and the line writer into the display file.
 #include <benchmark/benchmark.h>
 
+#include "output/template_copy.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
 #include "scratch_dir.h"
 #include "textio/channel_table.h"
-#include "textio/line_reader.h"
 
 namespace greldock::bench {
 namespace {
@@ -21,16 +21,11 @@ void copyLinesThroughFiles(benchmark::State& state) {
     PosixFiles files;
     DriveTable drives = DriveTable::fromRoots({{'C', dir.root()}}, dir.root());
     ChannelTable channels(files, drives);
-    LineReader reader(channels);
 
     for (auto _ : state) {
         channels.openChannel("C:\\TEMPLATE.TXT", templateChannel, OpenMode::Input);
         channels.openChannel("C:\\COPY.TXT", displayChannel, OpenMode::Output);
-        while (!reader.endOfFile(templateChannel)) {
-            std::string line = reader.readLine(templateChannel);
-            channels.writeText(displayChannel, line);
-            channels.endLine(displayChannel);
-        }
+        copyTemplate(channels, templateChannel, displayChannel);
         channels.closeChannel(templateChannel);
         channels.closeChannel(displayChannel);
     }
