@@ -5,6 +5,8 @@
 # greldock's peak resident memory.
 #   (a) an unvalidated caller with a 2 KB template
 #   (b) the same with a 16 MiB template of 80-byte lines
+#   (c) the same as (a) on a tree spelled in lower case, as a sysop writes it by
+#       hand on Linux (tribbs/greldock.cfg, bbs/welcome.txt, bbs/display/)
 # Environment: RUNS_SMALL (default 501) and RUNS_LARGE (default 31) set the
 # number of timed runs; BUILD_DIR (default build-bench) the build directory.
 set -euo pipefail
@@ -38,24 +40,41 @@ template_of_size() {
     }'
 }
 
-# A drive tree as a DOS BBS has it: the example set-up, in DOS spelling.
+# A drive tree as a DOS BBS has it: the example set-up, in DOS spelling, or in
+# the lower case of the bundled example when the third argument is "lower".
 make_tree() {
-    local tree=$1 size=$2
-    mkdir -p "$tree/TRIBBS" "$tree/BBS/DISPLAY"
-    cp "$top/example/tribbs/greldock.cfg" "$tree/TRIBBS/GRELDOCK.CFG"
-    cp "$top/example/bbs/tribbs.sys" "$tree/BBS/TRIBBS.SYS"
-    template_of_size "$size" >"$tree/BBS/WELCOME.TXT"
+    local tree=$1 size=$2 spelling=${3:-upper}
+    local tribbs=TRIBBS bbs=BBS display=DISPLAY cfg=GRELDOCK.CFG drop=TRIBBS.SYS
+    local template=WELCOME.TXT
+    if [ "$spelling" = lower ]; then
+        tribbs=tribbs bbs=bbs display=display cfg=greldock.cfg drop=tribbs.sys
+        template=welcome.txt
+    fi
+    mkdir -p "$tree/$tribbs" "$tree/$bbs/$display"
+    cp "$top/example/tribbs/greldock.cfg" "$tree/$tribbs/$cfg"
+    cp "$top/example/bbs/tribbs.sys" "$tree/$bbs/$drop"
+    template_of_size "$size" >"$tree/$bbs/$template"
+    # Where the run's files lie in this tree, for check_run and measure.
+    printf '%s\n' "$tree/$tribbs/$cfg" "$tree/$bbs/$drop" "$tree/$bbs/$template" \
+        "$tree/$bbs/$display" >"$tree.paths"
+}
+
+# Reads the host paths of make_tree into cfg_path, drop_path, template_path
+# and display_dir.
+read_paths() {
+    { read -r cfg_path; read -r drop_path; read -r template_path; read -r display_dir; } <"$1.paths"
 }
 
 # One untimed run that must succeed and copy the template exactly.
 check_run() {
-    local tree=$1
+    local tree=$1 cfg_path drop_path template_path display_dir
+    read_paths "$tree"
     (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock" >/dev/null)
-    if ! cmp -s "$tree/BBS/WELCOME.TXT" "$tree/BBS/DISPLAY/57.BBS"; then
+    if ! cmp -s "$template_path" "$display_dir/57.BBS"; then
         echo "greldock did not copy the template in $tree" >&2
         exit 1
     fi
-    if [ ! -s "$tree/BBS/DISPLAY/1.BBS" ]; then
+    if [ ! -s "$display_dir/1.BBS" ]; then
         echo "greldock wrote no notice in $tree" >&2
         exit 1
     fi
@@ -63,13 +82,14 @@ check_run() {
 
 # Prints: greldock median ns, reference median ns, greldock peak KiB, reference peak KiB.
 measure() {
-    local tree=$1 runs=$2 notice_bytes
-    notice_bytes=$(wc -c <"$tree/BBS/DISPLAY/1.BBS")
+    local tree=$1 runs=$2 notice_bytes cfg_path drop_path template_path display_dir
+    read_paths "$tree"
+    notice_bytes=$(wc -c <"$display_dir/1.BBS")
     (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock_measure" "$runs" 5 \
         "$build/greldock" -- \
-        "$build/greldock_reference" "$tree/TRIBBS/GRELDOCK.CFG" "$tree/BBS/TRIBBS.SYS" \
-        "$tree/BBS/DISPLAY/1.BBS" "$notice_bytes" "$tree/BBS/WELCOME.TXT" \
-        "$tree/BBS/DISPLAY/57.BBS")
+        "$build/greldock_reference" "$cfg_path" "$drop_path" \
+        "$display_dir/1.BBS" "$notice_bytes" "$template_path" \
+        "$display_dir/57.BBS")
 }
 
 report() {
@@ -79,8 +99,8 @@ report() {
         -v gk="$greldock_kib" -v rk="$reference_kib" 'BEGIN {
         ratio = g / r
         printf "%s (median of %d runs)\n", label, runs
-        printf "    greldock %.3f ms, reference %.3f ms: ratio %.2f (target <= 1.30) %s\n",
-            g / 1e6, r / 1e6, ratio, ratio <= 1.3 ? "met" : "MISSED"
+        printf "    greldock %.3f ms, reference %.3f ms: ratio %.2f (target <= 1.10) %s\n",
+            g / 1e6, r / 1e6, ratio, ratio <= 1.1 ? "met" : "MISSED"
         printf "    greldock peak resident memory %d KiB (target <= 2048 KiB) %s; reference %d KiB\n",
             gk, gk <= 2048 ? "met" : "MISSED", rk
     }'
@@ -90,7 +110,11 @@ cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || 
 echo "greldock whole-run benchmark: $(nproc) cores${cpu:+, $cpu}"
 make_tree "$scratch/small" 2048
 make_tree "$scratch/large" $((16 * 1024 * 1024))
+make_tree "$scratch/lower" 2048 lower
 check_run "$scratch/small"
 check_run "$scratch/large"
+check_run "$scratch/lower"
 measure "$scratch/small" "$runs_small" | report "(a) unvalidated caller, 2 KB template" "$runs_small"
 measure "$scratch/large" "$runs_large" | report "(b) unvalidated caller, 16 MiB template of 80-byte lines" "$runs_large"
+measure "$scratch/lower" "$runs_small" |
+    report "(c) unvalidated caller, 2 KB template, lower-case names" "$runs_small"

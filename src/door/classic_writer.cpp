@@ -6,7 +6,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "door/memory_file_host.h"
+#include "platform/memory_file_host.h"
 #include "platform/drive_table.h"
 #include "records/caller_info.h"
 #include "textio/channel_table.h"

@@ -1,6 +1,7 @@
 #include "output/template_copy.h"
 
 #include <string>
+#include <string_view>
 
 #include "failure/failure.h"
 #include "textio/line_reader.h"
@@ -16,9 +17,10 @@ void checkUserNumber(std::string_view userNumber) {
 // One line in hand at a time: the copy streams, however long the template is.
 void copyTemplate(ChannelTable& channels, int templateChannel, int displayChannel) {
     LineReader reader(channels);
-    std::string line;  // the line in hand, its memory reused from line to line
+    std::string spill;  // a line that does not lie whole in the template's buffer
     while (!reader.endOfFile(templateChannel)) {
-        reader.readLine(templateChannel, line);
+        // The line in hand; writing to the display file leaves the template's buffer alone.
+        std::string_view line = reader.readLineInPlace(templateChannel, spill);
         channels.writeText(displayChannel, line);
         channels.endLine(displayChannel);
     }

@@ -9,6 +9,14 @@ bool isAlreadyExists(int error) {
     return error == EEXIST;
 }
 
+bool isNotFound(int error) {
+    return error == ENOENT;
+}
+
+bool isNotADirectory(int error) {
+    return error == ENOTDIR;
+}
+
 std::string hostErrorText(int error) {
     return std::strerror(error);
 }

@@ -39,6 +39,7 @@ enum class HostCall {
     Environment,
     WorkingDirectory,
     Inspect,
+    Describe,
     ListDirectory,
     OpenForReading,
     OpenForWriting,
@@ -60,11 +61,15 @@ class HostFiles {
     // Looks at the entry a path names, following links.
     virtual HostResult inspect(const std::string& path, HostEntry& entry) = 0;
     virtual HostResult listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+    // Looks at the file an open descriptor stands for.
+    virtual HostResult describe(int descriptor, HostEntry& entry) = 0;
     // Opens an existing file; the value is a descriptor.
     virtual HostResult openForReading(const std::string& path) = 0;
     // Opens an existing file for writing at position 0 without cutting it.
     virtual HostResult openForWriting(const std::string& path) = 0;
-    // Creates a missing file empty with normal attributes and closes it again.
+    // Creates a missing file empty with normal attributes and opens it for
+    // writing in the same call; EEXIST when the name is taken. The value is a
+    // descriptor.
     virtual HostResult create(const std::string& path) = 0;
     virtual HostResult read(int descriptor, void* buffer, std::size_t size) = 0;
     virtual HostResult write(int descriptor, const void* buffer, std::size_t size) = 0;
@@ -79,6 +84,7 @@ class PosixFiles final : public HostFiles {
     std::optional<std::string> environment(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
+    HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
     HostResult openForReading(const std::string& path) override;
     HostResult openForWriting(const std::string& path) override;

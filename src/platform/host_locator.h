@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
@@ -22,10 +25,58 @@ struct HostLocation {
     bool errorInDirectory = false;  // the refusal concerns a directory of the path
 };
 
-// Follows a DOS full path ("C:\BBS\DISPLAY\1.BBS") name by name from its drive's
-// host directory. Each DOS name matches the host entry equal to it ignoring
-// ASCII case: one spelled exactly as the DOS name is preferred, then the first
-// other match in byte order. A missing file gets its upper-case DOS name.
+// One host call tried on the whole rest of a path in its exact spelling; on
+// success it fills in the entry. Most trees are spelled as the DOS names are,
+// and then one call does the work of a look-up per name.
+using ExactSpellingProbe = std::function<HostResult(const std::string& hostPath, HostEntry& entry)>;
+
+// Follows DOS full paths ("C:\BBS\DISPLAY\1.BBS") name by name from their
+// drive's host directory. Each DOS name matches the host entry equal to it
+// ignoring ASCII case: one spelled exactly as the DOS name is preferred, then
+// the first other match in byte order. A missing file gets its upper-case DOS
+// name.
+//
+// A directory that had to be read is read once and its names kept for the
+// rest of the run, which is short and single-threaded. A kept listing cannot
+// mislead the run about its own doings: the run never makes, removes or
+// renames a directory, and each file it creates has the upper-case DOS name,
+// which is asked of the host as spelled at every look-up of a last name. Nor
+// can it hide a file another node made meanwhile: a miss that would fail the
+// open reads the directory again before it counts. A name that has gone
+// since fails at its open, as when a look-up and an open raced. What remains
+// is another process renaming a directory of the tree, or adding a second
+// spelling (not the exact one) of a name already there, while the run lasts:
+// the run then goes on with the tree as it first read it, as a run started a
+// moment earlier would have.
+class HostLocator {
+  public:
+    HostLocator(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
+
+    // The probe, if any, is made at most once: at the first directory whose
+    // names are not kept, on the rest of the path as spelled. When it fails
+    // the look-up goes on name by name, so that a refusal is found where it
+    // lies. missingFileFails says whether a missing last name ends the open
+    // (Input) rather than leading to a new file (Output).
+    HostLocation locate(std::string_view dosPath, const ExactSpellingProbe& probe,
+                        bool missingFileFails);
+
+  private:
+    struct Match;
+    Match matchName(const std::string& directory, const std::string& dosName, bool needEntry,
+                    bool exactKnownMissing, bool missFails);
+    const std::vector<std::string>* keptNames(const std::string& directory) const;
+    bool readDuringThisLookUp(const std::string& directory) const;
+    std::vector<std::string>* keptNames(const std::string& directory);
+    HostResult readDirectory(const std::string& directory);
+
+    HostFiles& files_;
+    const DriveTable& drives_;
+    // The names of each directory read, by host directory: a run reads a handful.
+    std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
+    std::vector<std::string> readThisLookUp_;  // directories read during the look-up at hand
+};
+
+// One look-up with nothing kept from earlier ones, name by name.
 HostLocation locateHostPath(HostFiles& files, const DriveTable& drives, std::string_view dosPath);
 
 }  // namespace greldock

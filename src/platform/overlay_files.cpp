@@ -99,6 +99,15 @@ HostResult OverlayFiles::inspect(const std::string& path, HostEntry& entry) {
     return HostResult::success();
 }
 
+HostResult OverlayFiles::describe(int descriptor, HostEntry& entry) {
+    Handle* handle = findHandle(descriptor);
+    if (handle == nullptr)
+        return HostResult::failure(EBADF);
+    if (handle->hostDescriptor >= 0)
+        return host_.describe(handle->hostDescriptor, entry);
+    return inspect(handle->file->hostPath, entry);
+}
+
 HostResult OverlayFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
     HostResult listed = host_.listDirectory(path, names);
     if (!listed.ok())
@@ -151,8 +160,8 @@ HostResult OverlayFiles::create(const std::string& path) {
         return parent;
     if (!entry.isDirectory)
         return HostResult::failure(ENOTDIR);
-    hold(path, false, {memoryDevice, nextInode_++});
-    return HostResult::success();
+    OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
+    return newHandle({-1, &file, 0, true});
 }
 
 HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {

@@ -40,6 +40,7 @@ class OverlayFiles final : public HostFiles {
     std::optional<std::string> environment(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
+    HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
     HostResult openForReading(const std::string& path) override;
     HostResult openForWriting(const std::string& path) override;

@@ -30,6 +30,12 @@ long withoutInterruption(Call call) {
     return value;
 }
 
+void describeStatus(const struct stat& status, HostEntry& entry) {
+    entry.isDirectory = S_ISDIR(status.st_mode);
+    entry.readOnly = (status.st_mode & 0222) == 0;
+    entry.identity = {status.st_dev, status.st_ino};
+}
+
 }  // namespace
 
 std::optional<std::string> PosixFiles::environment(const std::string& name) {
@@ -50,9 +56,15 @@ HostResult PosixFiles::inspect(const std::string& path, HostEntry& entry) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
         return HostResult::failure(errno);
-    entry.isDirectory = S_ISDIR(status.st_mode);
-    entry.readOnly = (status.st_mode & 0222) == 0;
-    entry.identity = {status.st_dev, status.st_ino};
+    describeStatus(status, entry);
+    return HostResult::success();
+}
+
+HostResult PosixFiles::describe(int descriptor, HostEntry& entry) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return HostResult::failure(errno);
+    describeStatus(status, entry);
     return HostResult::success();
 }
 
@@ -81,12 +93,8 @@ HostResult PosixFiles::openForWriting(const std::string& path) {
 }
 
 HostResult PosixFiles::create(const std::string& path) {
-    long descriptor = withoutInterruption(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-    if (descriptor < 0)
-        return HostResult::failure(errno);
-    ::close(static_cast<int>(descriptor));
-    return HostResult::success();
+    return fromCall(withoutInterruption(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
 }
 
 HostResult PosixFiles::read(int descriptor, void* buffer, std::size_t size) {

@@ -16,6 +16,14 @@ namespace {
 constexpr unsigned char endOfFileByte = 26;
 constexpr int highestChannelNumber = 255;
 
+// Where a byte first stands among the valid bytes of an Input buffer, else count.
+std::size_t indexOf(const FileChannel& channel, unsigned char byte) {
+    const void* found = std::memchr(channel.buffer.data(), byte, channel.count);
+    return found == nullptr ? channel.count
+                            : static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                       channel.buffer.data());
+}
+
 bool isChannelNumber(int number) {
     return number >= 1 && number <= highestChannelNumber;
 }
@@ -106,8 +114,73 @@ void ChannelTable::checkNotAlreadyOpen(const std::string& fullPath, OpenMode mod
     }
 }
 
+// What the exact-spelling probe of an open met, so that a refusal it met is not
+// lost when the name-by-name look-up then lands on the very same path.
+struct ChannelTable::Probe {
+    std::string hostPath;
+    int descriptor = -1;       // Input: the file the probe opened
+    int error = 0;             // the refusal the probe met, 0 for none
+    bool openRefused = false;  // the open itself was refused, not the look-up
+    // Whether the probe's refusal is the answer. A path that is not there in
+    // its exact spelling leaves the look-up by name to find the file. Any other
+    // refusal met a path whose names are all there as spelled, so a look-up by
+    // name that refuses nothing has no better answer than the probe's.
+    bool refusedFor(const HostLocation& location) const {
+        using Status = HostLocation::Status;
+        if (error == 0 || location.status == Status::Refused)
+            return false;
+        return !isNotFound(error) || (location.status == Status::Found && samePath(location));
+    }
+    bool samePath(const HostLocation& location) const { return location.hostPath == hostPath; }
+};
+
+// An Input file is opened first and looked at through its descriptor, which
+// is one call fewer than looking it up by name; an Output file is looked at
+// before it is opened, since a refusal then must not touch it.
+HostResult ChannelTable::probeExact(const std::string& hostPath, OpenMode mode, HostEntry& entry,
+                                    Probe& probe) {
+    probe.hostPath = hostPath;
+    HostResult result;
+    if (mode == OpenMode::Output) {
+        result = files_.inspect(hostPath, entry);
+    } else {
+        result = files_.openForReading(hostPath);
+        probe.openRefused = !result.ok();
+        if (result.ok()) {
+            int descriptor = static_cast<int>(result.value);
+            HostResult described = files_.describe(descriptor, entry);
+            if (described.ok()) {
+                probe.descriptor = descriptor;
+            } else {
+                files_.close(descriptor);
+                result = described;
+            }
+        }
+    }
+    probe.error = result.error;
+    return result;
+}
+
 int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity) {
-    HostLocation location = locateHostPath(files_, drives_, fullPath);
+    Probe probe;
+    HostLocation location = locator_.locate(
+        fullPath,
+        [&](const std::string& hostPath, HostEntry& entry) {
+            return probeExact(hostPath, mode, entry, probe);
+        },
+        mode == OpenMode::Input);
+    // An open refused on the file the look-up found is refused after the checks
+    // below, as an open is; every other refusal of the probe is one of the look-up.
+    bool probeRefused = probe.refusedFor(location);
+    bool openRefusedHere = probeRefused && probe.openRefused &&
+                           location.status == HostLocation::Status::Found &&
+                           probe.samePath(location);
+    if (probeRefused && !openRefusedHere) {
+        location.status = HostLocation::Status::Refused;
+        location.hostPath.clear();
+        location.error = probe.error;
+        location.errorInDirectory = isNotADirectory(probe.error);
+    }
     if (observer_ != nullptr)
         observer_->hostLocated(location);
     using Status = HostLocation::Status;
@@ -115,36 +188,73 @@ int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileI
         refused(location.errorInDirectory ? HostStage::LookUpDirectory : HostStage::LookUpLastName,
                 location.error);
     }
+    int descriptor = probe.descriptor;
     if (location.status == Status::LastNameMissing) {
         if (mode == OpenMode::Input)
             raiseFailure(FailureNumber::FileNotFound);
-        HostResult created = files_.create(location.hostPath);
-        if (!created.ok() && !isAlreadyExists(created.error))
-            refused(HostStage::Create, created.error);
+        descriptor = createHostFile(location);
+    } else {
+        checkNotOpenElsewhere(location, mode, descriptor);
+    }
+    checkOpenable(location, mode, descriptor);
+    if (descriptor < 0) {
+        if (openRefusedHere)
+            refused(HostStage::LookUpLastName, probe.error);
+        HostResult opened = mode == OpenMode::Input ? files_.openForReading(location.hostPath)
+                                                    : files_.openForWriting(location.hostPath);
+        if (!opened.ok())
+            refused(HostStage::LookUpLastName, opened.error);
+        descriptor = static_cast<int>(opened.value);
+    }
+    identity = location.entry.identity;
+    return descriptor;
+}
+
+// Creates the missing file and opens it in one call. The descriptor, or -1
+// when another process took the name first: that file is then opened as an
+// existing one.
+int ChannelTable::createHostFile(HostLocation& location) {
+    HostResult created = files_.create(location.hostPath);
+    if (!created.ok() && !isAlreadyExists(created.error))
+        refused(HostStage::Create, created.error);
+    if (!created.ok()) {
         HostResult described = files_.inspect(location.hostPath, location.entry);
         if (!described.ok())
             refused(HostStage::LookUpLastName, described.error);
-    } else {
-        // The same host file under another name or drive letter is already open.
-        for (const auto& channel : open_) {
-            bool bothInput = mode == OpenMode::Input && channel->mode == OpenMode::Input;
-            if (channel->identity == location.entry.identity && !bothInput) {
-                raiseFailure(FailureNumber::FileAlreadyOpen);
-            }
+        return -1;
+    }
+    int descriptor = static_cast<int>(created.value);
+    HostResult described = files_.describe(descriptor, location.entry);
+    if (!described.ok()) {
+        files_.close(descriptor);  // the refusal at hand is the one that counts
+        refused(HostStage::LookUpLastName, described.error);
+    }
+    return descriptor;
+}
+
+// The same host file under another name or drive letter is already open.
+void ChannelTable::checkNotOpenElsewhere(const HostLocation& location, OpenMode mode,
+                                         int descriptor) const {
+    for (const auto& channel : open_) {
+        bool bothInput = mode == OpenMode::Input && channel->mode == OpenMode::Input;
+        if (channel->identity == location.entry.identity && !bothInput) {
+            if (descriptor >= 0)
+                files_.close(descriptor);
+            raiseFailure(FailureNumber::FileAlreadyOpen);
         }
     }
-    if (location.entry.isDirectory)
-        raiseFailure(FailureNumber::PathFileAccessError);
+}
+
+void ChannelTable::checkOpenable(const HostLocation& location, OpenMode mode,
+                                 int descriptor) const {
     // The host's read-only attribute holds even for a process that could ignore it.
-    if (mode == OpenMode::Output && location.entry.readOnly) {
-        raiseFailure(FailureNumber::PathFileAccessError);
-    }
-    HostResult opened = mode == OpenMode::Input ? files_.openForReading(location.hostPath)
-                                                : files_.openForWriting(location.hostPath);
-    if (!opened.ok())
-        refused(HostStage::LookUpLastName, opened.error);
-    identity = location.entry.identity;
-    return static_cast<int>(opened.value);
+    bool refusedHere =
+        location.entry.isDirectory || (mode == OpenMode::Output && location.entry.readOnly);
+    if (!refusedHere)
+        return;
+    if (descriptor >= 0)
+        files_.close(descriptor);
+    raiseFailure(FailureNumber::PathFileAccessError);
 }
 
 void ChannelTable::closeChannel(int number) {
@@ -271,6 +381,10 @@ bool ChannelTable::refill(FileChannel& channel) {
         refused(HostStage::Read, got.error);
     channel.count = static_cast<std::size_t>(got.value);
     channel.position = 0;
+    // Looked for once per block, not at every look at what is buffered: the
+    // byte 26 that ends the file here, and a NUL that a line reader leaves out.
+    channel.dataEnd = indexOf(channel, endOfFileByte);
+    channel.firstNul = indexOf(channel, 0);
     if (channel.count == 0)
         channel.atEnd = true;
     return channel.count > 0;
@@ -283,10 +397,7 @@ std::string_view ChannelTable::bufferedInput(int number) {
     if (channel.position == channel.count && !refill(channel))
         return {};
     const char* begin = channel.buffer.data() + channel.position;
-    std::size_t size = channel.count - channel.position;
-    if (const void* stop = std::memchr(begin, endOfFileByte, size)) {
-        size = static_cast<std::size_t>(static_cast<const char*>(stop) - begin);
-    }
+    std::size_t size = channel.position < channel.dataEnd ? channel.dataEnd - channel.position : 0;
     // At a byte 26 the file ends here; the byte stays next, as readByte leaves it.
     if (size == 0)
         channel.atEnd = true;

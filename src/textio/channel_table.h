@@ -32,6 +32,8 @@ struct FileChannel {
     std::size_t fill = 0;          // Output: bytes waiting in the buffer
     std::size_t count = 0;         // Input: valid bytes in the buffer
     std::size_t position = 0;      // Input: index of the next byte to deliver
+    std::size_t dataEnd = 0;       // Input: index of the first byte 26 in the buffer, else count
+    std::size_t firstNul = 0;      // Input: index of the first NUL in the buffer, else count
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
     bool atEnd = false;            // Input: the end of the file has been met
 };
@@ -58,7 +60,8 @@ class ChannelObserver {
 // The numbered channels that are open, in the order in which they were opened.
 class ChannelTable {
   public:
-    ChannelTable(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
+    ChannelTable(HostFiles& files, const DriveTable& drives)
+        : files_(files), drives_(drives), locator_(files, drives) {}
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
@@ -90,6 +93,9 @@ class ChannelTable {
 
     // Null for none, the usual case.
     void setObserver(ChannelObserver* observer) { observer_ = observer; }
+    // Whether every byte read is reported one by one, so that a reader must
+    // take its bytes through readByte and unreadByte.
+    bool observed() const { return observer_ != nullptr; }
 
   private:
     void openUnobserved(std::string_view path, int number, OpenMode mode);
@@ -100,7 +106,13 @@ class ChannelTable {
     FileChannel& outputChannel(int number);
     FileChannel& inputChannel(int number);
     void checkNotAlreadyOpen(const std::string& fullPath, OpenMode mode) const;
+    struct Probe;
+    HostResult probeExact(const std::string& hostPath, OpenMode mode, HostEntry& entry,
+                          Probe& probe);
     int openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity);
+    int createHostFile(HostLocation& location);
+    void checkNotOpenElsewhere(const HostLocation& location, OpenMode mode, int descriptor) const;
+    void checkOpenable(const HostLocation& location, OpenMode mode, int descriptor) const;
     void store(FileChannel& channel, std::string_view bytes);
     void flush(FileChannel& channel);
     void writeToHost(FileChannel& channel, const char* bytes, std::size_t size);
@@ -109,6 +121,7 @@ class ChannelTable {
 
     HostFiles& files_;
     const DriveTable& drives_;
+    HostLocator locator_;  // keeps what it read of the host's directories for the run
     std::vector<std::unique_ptr<FileChannel>> open_;  // in the order of opening
     // The same channels by number, since every read and write looks one up.
     std::array<FileChannel*, 256> byNumber_{};

@@ -17,10 +17,13 @@ constexpr int highestChannelNumber = 255;
 // Where the run of plain bytes from a position ends: at the first byte that can
 // end a line or that a line leaves out (CR, LF, NUL), or at the end of the block.
 // A CR usually comes first, so the other two are only looked for in front of it.
-std::size_t endOfPlainBytes(std::string_view block, std::size_t from) {
+// mayHoldNul is false when the block is known to hold no NUL.
+std::size_t endOfPlainBytes(std::string_view block, std::size_t from, bool mayHoldNul = true) {
     std::string_view rest = block.substr(from);
     std::size_t end = rest.size();
     for (char special : {char(carriageReturn), char(lineFeed), char(nul)}) {
+        if (special == char(nul) && !mayHoldNul)
+            break;
         if (const void* found = std::memchr(rest.data(), special, end)) {
             end = static_cast<std::size_t>(static_cast<const char*>(found) - rest.data());
         }
@@ -38,6 +41,12 @@ bool LineReader::endOfFile(int channel) {
         raiseFailure(FailureNumber::BadFileMode);
     if (open->atEnd)
         return true;
+    // Looking at the buffer reads what readByte would, without the step back.
+    if (!channels_.observed()) {
+        if (open->position < open->dataEnd)
+            return false;
+        return channels_.bufferedInput(channel).empty();
+    }
     if (!channels_.readByte(channel))
         return true;
     channels_.unreadByte(channel);
@@ -95,6 +104,24 @@ void LineReader::readLine(int channel, std::string& line) {
         raiseFailure(FailureNumber::InputPastEndOfFile);
 }
 
+std::string_view LineReader::readLineInPlace(int channel, std::string& spill) {
+    const FileChannel* open =
+        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
+    if (open != nullptr && open->mode == OpenMode::Input) {
+        std::string_view block = channels_.bufferedInput(channel);
+        std::size_t end = endOfPlainBytes(block, 0, open->firstNul < open->dataEnd);
+        // Taking the line, its CR and its LF at once delivers the very bytes,
+        // in the same order, that reading them one step after another does.
+        if (end + 1 < block.size() && static_cast<unsigned char>(block[end]) == carriageReturn &&
+            static_cast<unsigned char>(block[end + 1]) == lineFeed) {
+            channels_.consumeInput(channel, end + 2);
+            return block.substr(0, end);
+        }
+    }
+    readLine(channel, spill);
+    return spill;
+}
+
 void LineReader::appendBytes(std::string& line, std::string_view bytes) {
     if (line.size() + bytes.size() > maxLineLength) {
         raiseFailure(FailureNumber::IllegalFunctionCall);
@@ -103,6 +130,12 @@ void LineReader::appendBytes(std::string& line, std::string_view bytes) {
 }
 
 void LineReader::skipLineFeedAfterReturn(int channel) {
+    if (!channels_.observed()) {
+        std::string_view next = channels_.bufferedInput(channel);
+        if (!next.empty() && static_cast<unsigned char>(next.front()) == lineFeed)
+            channels_.consumeInput(channel, 1);
+        return;
+    }
     auto next = channels_.readByte(channel);
     if (next && *next != lineFeed)
         channels_.unreadByte(channel);

@@ -28,6 +28,11 @@ class LineReader {
     // The same into a line kept by the caller, so that a copy loop can reuse
     // one buffer for every line.
     void readLine(int channel, std::string& line);
+    // The next line as readLine gives it. When the whole line and the LF
+    // behind its CR lie in the channel's buffer, the text is a view of the
+    // buffer, good until the next read on the channel, and no byte is copied;
+    // otherwise it is read into spill and the text is spill.
+    std::string_view readLineInPlace(int channel, std::string& spill);
 
   private:
     void appendBytes(std::string& line, std::string_view bytes);

@@ -44,8 +44,11 @@ TEST(OverlayFiles, ACreatedFileIsSeenByTheRunButNeverReachesTheHost) {
     OverlayFiles overlay(host);
     std::string path = tree.path("BBS/DISPLAY/57.BBS");
 
-    ASSERT_TRUE(overlay.create(path).ok());
+    HostResult created = overlay.create(path);
+    ASSERT_TRUE(created.ok());
     HostEntry entry;
+    ASSERT_TRUE(overlay.describe(static_cast<int>(created.value), entry).ok());
+    ASSERT_TRUE(overlay.close(static_cast<int>(created.value)).ok());
     ASSERT_TRUE(overlay.inspect(path, entry).ok());
     EXPECT_FALSE(entry.isDirectory);
     std::vector<std::string> names;

@@ -27,6 +27,7 @@ class EnvironmentOnly final : public HostFiles {
     }
     std::optional<std::string> workingDirectory() override { return workingDirectory_; }
     HostResult inspect(const std::string&, HostEntry&) override { return HostResult::failure(EIO); }
+    HostResult describe(int, HostEntry&) override { return HostResult::failure(EIO); }
     HostResult listDirectory(const std::string&, std::vector<std::string>&) override {
         return HostResult::failure(EIO);
     }

@@ -104,6 +104,8 @@ std::string kindName(HostCall kind) {
             return "working directory";
         case HostCall::Inspect:
             return "inspect";
+        case HostCall::Describe:
+            return "describe";
         case HostCall::ListDirectory:
             return "list directory";
         case HostCall::OpenForReading:

@@ -48,6 +48,12 @@ HostResult FaultyFiles::inspect(const std::string& path, HostEntry& entry) {
     return real_.inspect(path, entry);
 }
 
+HostResult FaultyFiles::describe(int descriptor, HostEntry& entry) {
+    if (const Fault* fault = nextCall(HostCall::Describe, descriptor))
+        return HostResult::failure(fault->error);
+    return real_.describe(descriptor, entry);
+}
+
 HostResult FaultyFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
     if (const Fault* fault = nextCall(HostCall::ListDirectory)) {
         return HostResult::failure(fault->error);
@@ -72,7 +78,7 @@ HostResult FaultyFiles::openForWriting(const std::string& path) {
 HostResult FaultyFiles::create(const std::string& path) {
     if (const Fault* fault = nextCall(HostCall::Create))
         return HostResult::failure(fault->error);
-    return real_.create(path);
+    return opened(real_.create(path));
 }
 
 HostResult FaultyFiles::read(int descriptor, void* buffer, std::size_t size) {

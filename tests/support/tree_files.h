@@ -23,6 +23,9 @@ class TreeFiles : public HostFiles {
     HostResult inspect(const std::string& path, HostEntry& entry) override {
         return real_.inspect(path, entry);
     }
+    HostResult describe(int descriptor, HostEntry& entry) override {
+        return real_.describe(descriptor, entry);
+    }
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
         return real_.listDirectory(path, names);
     }

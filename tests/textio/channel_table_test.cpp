@@ -118,6 +118,8 @@ TEST_F(Channels, OneFileUnderEverySpellingIsAlreadyOpen) {
               FailureNumber::FileAlreadyOpen);
     EXPECT_EQ(failureOf([&] { channels.openChannel("C:\\out.txt", 5, OpenMode::Output); }),
               FailureNumber::FileAlreadyOpen);
+    // A refused Input open let go of the file it had opened to look at it.
+    EXPECT_EQ(files.openDescriptors(), 3);
 }
 
 TEST_F(Channels, DosNamesMatchHostEntriesIgnoringCase) {
@@ -179,8 +181,47 @@ TEST_F(Channels, ReadOnlyFilesAndDirectoriesAreRefusedAsAccessErrors) {
               FailureNumber::PathFileAccessError);
     EXPECT_EQ(failureOf([&] { channels.openChannel("dir", 1, OpenMode::Output); }),
               FailureNumber::PathFileAccessError);
+    EXPECT_EQ(files.openDescriptors(), 0);
+
+    // A file created read-only (here by the process's umask) is refused as well
+    // once it exists, and stays, empty.
+    mode_t umaskBefore = umask(0222);
+    FailureNumber createdReadOnly =
+        failureOf([&] { channels.openChannel("new.txt", 1, OpenMode::Output); });
+    umask(umaskBefore);
+    EXPECT_EQ(createdReadOnly, FailureNumber::PathFileAccessError);
+    EXPECT_EQ(tree.readFile("NEW.TXT"), "");
+    EXPECT_EQ(files.openDescriptors(), 0);
+
     channels.openChannel("ro.txt", 1, OpenMode::Input);
     EXPECT_EQ(readAll(1), "keep");
+}
+
+// Directories are read once per run; a miss that would fail the open reads the
+// directory again, so a file another node made meanwhile is still found.
+TEST_F(Channels, EachDirectoryIsReadOnceAndAMissReadsItAgain) {
+    tree.writeFile("bbs/tribbs.sys", "drop");
+    tree.writeFile("bbs/welcome.txt", "template");
+    tree.makeDirectory("bbs/display");
+    channels.openChannel("C:\\BBS\\TRIBBS.SYS", 1, OpenMode::Input);
+    channels.openChannel("C:\\BBS\\WELCOME.TXT", 2, OpenMode::Input);
+    channels.openChannel("C:\\BBS\\DISPLAY\\1.BBS", 3, OpenMode::Output);
+    channels.openChannel("C:\\BBS\\DISPLAY\\57.BBS", 4, OpenMode::Output);
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 3);  // the root, bbs and display
+    EXPECT_EQ(readAll(2), "template");
+
+    tree.writeFile("bbs/late.txt", "late");
+    channels.openChannel("C:\\BBS\\LATE.TXT", 5, OpenMode::Input);
+    EXPECT_EQ(readAll(5), "late");
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 4);
+
+    // The files the run created are found under their DOS names.
+    channels.writeText(3, "notice");
+    channels.closeAllChannels([](const Failure&) { FAIL(); });
+    channels.openChannel("bbs\\display\\1.bbs", 3, OpenMode::Input);
+    EXPECT_EQ(readAll(3), "notice");
+    EXPECT_TRUE(tree.exists("bbs/display/57.BBS"));
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 4);
 }
 
 TEST_F(Channels, WritesAndLineEndsCheckTheChannel) {

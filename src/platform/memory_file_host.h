@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -22,6 +23,7 @@ class MemoryFileHost final : public HostFiles {
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
+    HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult openForReading(const std::string& path) override;
     HostResult openForWriting(const std::string& path) override;
     HostResult create(const std::string& path) override;

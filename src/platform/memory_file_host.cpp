@@ -1,7 +1,7 @@
-#include "door/memory_file_host.h"
+#include "platform/memory_file_host.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace greldock {
@@ -30,6 +30,13 @@ HostResult MemoryFileHost::listDirectory(const std::string& path,
     if (path != "/")
         return HostResult::failure(ENOENT);
     names = {name_};
+    return HostResult::success();
+}
+
+HostResult MemoryFileHost::describe(int descriptor, HostEntry& entry) {
+    if (!open_ || descriptor != descriptor_)
+        return HostResult::failure(EBADF);
+    entry = HostEntry{false, true, FileIdentity{1, 2}};
     return HostResult::success();
 }
 
