@@ -65,11 +65,13 @@ class HostFiles {
     virtual HostResult describe(int descriptor, HostEntry& entry) = 0;
     // Opens an existing file; the value is a descriptor.
     virtual HostResult openForReading(const std::string& path) = 0;
-    // Opens an existing file for writing at position 0 without cutting it.
+    // Opens an existing file for writing at position 0 without cutting it. A
+    // file open for writing is held exclusively by this process until its
+    // close: another writer of the same file waits for it.
     virtual HostResult openForWriting(const std::string& path) = 0;
     // Creates a missing file empty with normal attributes and opens it for
-    // writing in the same call; EEXIST when the name is taken. The value is a
-    // descriptor.
+    // writing in the same call, held as openForWriting holds it; EEXIST when
+    // the name is taken. The value is a descriptor.
     virtual HostResult create(const std::string& path) = 0;
     virtual HostResult read(int descriptor, void* buffer, std::size_t size) = 0;
     virtual HostResult write(int descriptor, const void* buffer, std::size_t size) = 0;

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,19 @@ void describeStatus(const struct stat& status, HostEntry& entry) {
     entry.isDirectory = S_ISDIR(status.st_mode);
     entry.readOnly = (status.st_mode & 0222) == 0;
     entry.identity = {status.st_dev, status.st_ino};
+}
+
+// BBS nodes may run at once on one display directory. A file opened for
+// writing is held under an exclusive lock until its descriptor is closed, so
+// two runs never mix their bytes in one file: the second waits, then writes as
+// if it had started after the first ended. A host that cannot lock the file
+// (a file system without locks) leaves the run as it was without them.
+HostResult lockedForWriting(HostResult opened) {
+    if (opened.ok()) {
+        int descriptor = static_cast<int>(opened.value);
+        withoutInterruption([&] { return ::flock(descriptor, LOCK_EX); });
+    }
+    return opened;
 }
 
 }  // namespace
@@ -88,13 +102,13 @@ HostResult PosixFiles::openForReading(const std::string& path) {
 }
 
 HostResult PosixFiles::openForWriting(const std::string& path) {
-    return fromCall(
-        withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); }));
+    return lockedForWriting(fromCall(
+        withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); })));
 }
 
 HostResult PosixFiles::create(const std::string& path) {
-    return fromCall(withoutInterruption(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }));
+    return lockedForWriting(fromCall(withoutInterruption(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); })));
 }
 
 HostResult PosixFiles::read(int descriptor, void* buffer, std::size_t size) {
