@@ -202,4 +202,28 @@ HostResult OverlayFiles::close(int descriptor) {
     return closed;
 }
 
+HostResult OverlayFiles::lockDirectory(const std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::createTemporary(const std::string& /*directory*/, std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::openForAppending(const std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::sync(int /*descriptor*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::rename(const std::string& /*from*/, const std::string& /*to*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::remove(const std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
 }  // namespace greldock

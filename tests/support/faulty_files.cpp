@@ -109,4 +109,40 @@ HostResult FaultyFiles::close(int descriptor) {
     return result;
 }
 
+HostResult FaultyFiles::lockDirectory(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::LockDirectory))
+        return HostResult::failure(fault->error);
+    return opened(real_.lockDirectory(path));
+}
+
+HostResult FaultyFiles::createTemporary(const std::string& directory, std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::CreateTemporary))
+        return HostResult::failure(fault->error);
+    return opened(real_.createTemporary(directory, path));
+}
+
+HostResult FaultyFiles::openForAppending(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::OpenForAppending))
+        return HostResult::failure(fault->error);
+    return opened(real_.openForAppending(path));
+}
+
+HostResult FaultyFiles::sync(int descriptor) {
+    if (const Fault* fault = nextCall(HostCall::Sync, descriptor))
+        return HostResult::failure(fault->error);
+    return real_.sync(descriptor);
+}
+
+HostResult FaultyFiles::rename(const std::string& from, const std::string& to) {
+    if (const Fault* fault = nextCall(HostCall::Rename))
+        return HostResult::failure(fault->error);
+    return real_.rename(from, to);
+}
+
+HostResult FaultyFiles::remove(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::Remove))
+        return HostResult::failure(fault->error);
+    return real_.remove(path);
+}
+
 }  // namespace greldock

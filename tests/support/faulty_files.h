@@ -43,6 +43,12 @@ class FaultyFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    HostResult lockDirectory(const std::string& path) override;
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult openForAppending(const std::string& path) override;
+    HostResult sync(int descriptor) override;
+    HostResult rename(const std::string& from, const std::string& to) override;
+    HostResult remove(const std::string& path) override;
 
   private:
     struct Fault {
@@ -51,7 +57,7 @@ class FaultyFiles final : public HostFiles {
         int error;                 // 0 for a short write
         std::size_t bytesWritten;  // for a short write
     };
-    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::Close) + 1;
+    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::Remove) + 1;
     static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
 
     // Counts the call and gives the fault planned for it, if any.

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// Puts new bytes in the place of a host file in one step: they go to a new
+// temporary file in the same directory, which is synced, closed and renamed
+// over the old file. A reader sees the old file or the new one, never a part.
+// On any failure the old file stays as it was and the temporary file is
+// removed again. Gives nothing on success, else what went wrong.
+std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& directory,
+                                           const std::string& target, std::string_view bytes);
+
+// The host's error as words, for a message.
+std::string hostErrorText(int error);
+
+// The directory part of a host path ("/" for a file in the root).
+std::string hostDirectoryOf(const std::string& hostPath);
+
+}  // namespace greldock
