@@ -59,7 +59,6 @@ class DriveFiles final : public HostFiles {
     HostResult openForAppending(const std::string& path) override {
         return counted(real_.openForAppending(path));
     }
-    HostResult sync(int descriptor) override { return real_.sync(descriptor); }
     HostResult rename(const std::string& from, const std::string& to) override {
         return real_.rename(from, to);
     }

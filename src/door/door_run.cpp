@@ -9,6 +9,7 @@
 #include "door/door_process.h"
 #include "door/drop_file_install.h"
 #include "door/drop_file_reader.h"
+#include "door/node_lock.h"
 #include "platform/host_locator.h"
 #include "records/run_config.h"
 #include "run/notice_run.h"
@@ -169,7 +170,7 @@ int convertAndRun(DoorHost& host, const DoorOptions& options, const std::string&
     }
     std::string directory = hostDirectoryOf(target.hostPath);
     NodeLockAttempt lock = takeNodeLock(host.files, directory,
-                                        std::chrono::seconds(options.waitSeconds), host.clock);
+                                        std::chrono::seconds(options.waitSeconds));
     if (lock.outcome == NodeLockAttempt::Outcome::TimedOut) {
         host.messages("another node held the lock on " + directory + " for more than " +
                       std::to_string(options.waitSeconds) + " seconds; nothing written");

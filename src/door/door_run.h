@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "door/door_options.h"
-#include "door/node_lock.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 
@@ -23,13 +22,11 @@ inline constexpr int doorLockTimedOut = 5;     // nothing written, greldock not 
 // without its line end.
 using DoorMessages = std::function<void(std::string_view line)>;
 
-// What a door run works with; the lock's clock is the real one unless a test
-// gives its own.
+// What a door run works with.
 struct DoorHost {
     HostFiles& files;
     HostProcess& process;  // its interrupt keys; nothing is written to its standard output
     DoorMessages messages;
-    LockClock clock = {};
 };
 
 // Standard error, the screen log when no file is named.

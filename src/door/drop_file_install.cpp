@@ -35,11 +35,8 @@ std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& 
     int descriptor = static_cast<int>(created.value);
 
     std::optional<std::string> failure;
-    if (int error = writeAll(files, descriptor, bytes); error != 0) {
+    if (int error = writeAll(files, descriptor, bytes); error != 0)
         failure = problem("cannot write", temporary, error);
-    } else if (HostResult synced = files.sync(descriptor); !synced.ok()) {
-        failure = problem("cannot write", temporary, synced.error);
-    }
     // A refused close may mean the bytes never reached the disk.
     HostResult closed = files.close(descriptor);
     if (!failure && !closed.ok())

@@ -89,10 +89,6 @@ HostResult MemoryFileHost::openForAppending(const std::string& /*path*/) {
     return HostResult::failure(EROFS);
 }
 
-HostResult MemoryFileHost::sync(int /*descriptor*/) {
-    return HostResult::failure(EROFS);
-}
-
 HostResult MemoryFileHost::rename(const std::string& /*from*/, const std::string& /*to*/) {
     return HostResult::failure(EROFS);
 }

@@ -32,7 +32,6 @@ class MemoryFileHost final : public HostFiles {
     HostResult lockDirectory(const std::string& path) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult openForAppending(const std::string& path) override;
-    HostResult sync(int descriptor) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
 

@@ -7,27 +7,26 @@ namespace greldock {
 
 namespace {
 
-// Short enough that a waiting node starts soon after the one before it ends,
-// long enough that sixteen waiting nodes cost no CPU to speak of.
-constexpr std::chrono::milliseconds pollInterval{2};
+// A node holds the lock for a millisecond or two, so a waiting node tries
+// again every millisecond: a try is three system calls, so even a long wait
+// costs well under one per cent of a CPU. (Pauses that grow let the nodes
+// that came last win, and made sixteen nodes take three times as long.)
+constexpr std::chrono::milliseconds pause{1};
 
 }  // namespace
 
 NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
-                             std::chrono::seconds wait, const LockClock& clock) {
-    const auto deadline = clock.now() + wait;
+                             std::chrono::seconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         HostResult locked = files.lockDirectory(directory);
         if (locked.ok())
             return {NodeLockAttempt::Outcome::Held, static_cast<int>(locked.value), 0};
         if (locked.error != EWOULDBLOCK)
             return {NodeLockAttempt::Outcome::Refused, -1, locked.error};
-        if (clock.now() >= deadline)
+        if (std::chrono::steady_clock::now() >= deadline)
             return {NodeLockAttempt::Outcome::TimedOut, -1, 0};
-        if (clock.sleep)
-            clock.sleep(pollInterval);
-        else
-            std::this_thread::sleep_for(pollInterval);
+        std::this_thread::sleep_for(pause);
     }
 }
 

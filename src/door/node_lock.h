@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 #include "platform/host_files.h"
@@ -19,17 +18,9 @@ struct NodeLockAttempt {
     int error = 0;        // Refused: the host's error
 };
 
-// How the wait passes; the real clock and sleep unless a test gives its own.
-struct LockClock {
-    std::function<std::chrono::steady_clock::time_point()> now = [] {
-        return std::chrono::steady_clock::now();
-    };
-    std::function<void(std::chrono::milliseconds)> sleep;
-};
-
-// Tries the lock at once, then every few milliseconds until it is had or the
-// wait is over. A refusal other than "held by another" ends the attempt.
+// Tries the lock at once, then again every millisecond until it is had or
+// the wait is over. A refusal other than "held by another" ends the attempt.
 NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
-                             std::chrono::seconds wait, const LockClock& clock = {});
+                             std::chrono::seconds wait);
 
 }  // namespace greldock

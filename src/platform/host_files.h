@@ -48,7 +48,6 @@ enum class HostCall {
     LockDirectory,
     CreateTemporary,
     OpenForAppending,
-    Sync,
     Rename,
     Remove,
 };
@@ -86,8 +85,6 @@ class HostFiles {
     virtual HostResult createTemporary(const std::string& directory, std::string& path) = 0;
     // Opens a file for writing at its end, creating it when it is missing.
     virtual HostResult openForAppending(const std::string& path) = 0;
-    // Waits until what was written to the file is on the disk.
-    virtual HostResult sync(int descriptor) = 0;
     // Puts a file in the place of another in one step: a reader sees the old
     // file or the new one, never neither.
     virtual HostResult rename(const std::string& from, const std::string& to) = 0;
@@ -111,7 +108,6 @@ class PosixFiles final : public HostFiles {
     HostResult lockDirectory(const std::string& path) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult openForAppending(const std::string& path) override;
-    HostResult sync(int descriptor) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
 };

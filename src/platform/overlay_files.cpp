@@ -214,10 +214,6 @@ HostResult OverlayFiles::openForAppending(const std::string& /*path*/) {
     return HostResult::failure(ENOTSUP);
 }
 
-HostResult OverlayFiles::sync(int /*descriptor*/) {
-    return HostResult::failure(ENOTSUP);
-}
-
 HostResult OverlayFiles::rename(const std::string& /*from*/, const std::string& /*to*/) {
     return HostResult::failure(ENOTSUP);
 }

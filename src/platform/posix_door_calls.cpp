@@ -86,10 +86,6 @@ HostResult PosixFiles::openForAppending(const std::string& path) {
     }));
 }
 
-HostResult PosixFiles::sync(int descriptor) {
-    return outcome(retried([&] { return ::fsync(descriptor); }));
-}
-
 HostResult PosixFiles::rename(const std::string& from, const std::string& to) {
     return outcome(::rename(from.c_str(), to.c_str()));
 }

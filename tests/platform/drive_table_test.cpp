@@ -42,7 +42,6 @@ class EnvironmentOnly final : public HostFiles {
         return HostResult::failure(EIO);
     }
     HostResult openForAppending(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult sync(int) override { return HostResult::failure(EIO); }
     HostResult rename(const std::string&, const std::string&) override {
         return HostResult::failure(EIO);
     }

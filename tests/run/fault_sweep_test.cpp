@@ -126,8 +126,6 @@ std::string kindName(HostCall kind) {
             return "create temporary";
         case HostCall::OpenForAppending:
             return "open for appending";
-        case HostCall::Sync:
-            return "sync";
         case HostCall::Rename:
             return "rename";
         case HostCall::Remove:

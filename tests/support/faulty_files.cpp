@@ -78,7 +78,10 @@ HostResult FaultyFiles::create(const std::string& path) {
 HostResult FaultyFiles::read(int descriptor, void* buffer, std::size_t size) {
     if (const Fault* fault = nextCall(HostCall::Read, descriptor))
         return HostResult::failure(fault->error);
-    return real_.read(descriptor, buffer, size);
+    HostResult result = real_.read(descriptor, buffer, size);
+    if (result.ok())
+        bytesRead_ += static_cast<std::size_t>(result.value);
+    return result;
 }
 
 HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t size) {
@@ -125,12 +128,6 @@ HostResult FaultyFiles::openForAppending(const std::string& path) {
     if (const Fault* fault = nextCall(HostCall::OpenForAppending))
         return HostResult::failure(fault->error);
     return opened(real_.openForAppending(path));
-}
-
-HostResult FaultyFiles::sync(int descriptor) {
-    if (const Fault* fault = nextCall(HostCall::Sync, descriptor))
-        return HostResult::failure(fault->error);
-    return real_.sync(descriptor);
 }
 
 HostResult FaultyFiles::rename(const std::string& from, const std::string& to) {

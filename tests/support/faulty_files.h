@@ -29,6 +29,8 @@ class FaultyFiles final : public HostFiles {
 
     int callCount(HostCall kind) const { return counts_[index(kind)]; }
     void resetCounts() { counts_.fill(0); }
+    // Bytes the host has delivered through read, on every descriptor together.
+    std::size_t bytesRead() const { return bytesRead_; }
     // Descriptors opened through this seam and not closed yet.
     int openDescriptors() const { return static_cast<int>(open_.size()); }
 
@@ -46,7 +48,6 @@ class FaultyFiles final : public HostFiles {
     HostResult lockDirectory(const std::string& path) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult openForAppending(const std::string& path) override;
-    HostResult sync(int descriptor) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
 
@@ -68,6 +69,7 @@ class FaultyFiles final : public HostFiles {
     std::array<int, kindCount> counts_{};
     std::vector<Fault> faults_;
     std::vector<int> open_;
+    std::size_t bytesRead_ = 0;
     std::function<void(HostCall, int, int)> observer_;
 };
 

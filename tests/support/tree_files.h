@@ -49,7 +49,6 @@ class TreeFiles final : public HostFiles {
     HostResult openForAppending(const std::string& path) override {
         return real_.openForAppending(path);
     }
-    HostResult sync(int descriptor) override { return real_.sync(descriptor); }
     HostResult rename(const std::string& from, const std::string& to) override {
         return real_.rename(from, to);
     }
