@@ -27,8 +27,7 @@ constexpr std::size_t readBlockSize = 4096;
 
 // bbsPath as a run reads it, or nothing when the run would end in its
 // configuration exit.
-std::optional<std::string> readBbsPath(HostFiles& files) {
-    DriveTable drives = DriveTable::fromHost(files);
+std::optional<std::string> readBbsPath(HostFiles& files, const DriveTable& drives) {
     ChannelTable channels(files, drives);
     std::optional<std::string> bbsPath;
     try {
@@ -75,11 +74,11 @@ struct DropFileTarget {
     std::string problem;  // empty when found
 };
 
-DropFileTarget locateDropFile(HostFiles& files, const std::string& bbsPath) {
+DropFileTarget locateDropFile(HostFiles& files, const DriveTable& drives,
+                              const std::string& bbsPath) {
     DropFileTarget target;
     std::string dosPath = joinText({bbsPath, dropFileName});
     try {
-        DriveTable drives = DriveTable::fromHost(files);
         std::string fullPath = resolvePath(dosPath, drives);
         HostLocation location = locateHostPath(files, drives, fullPath);
         if (location.status == HostLocation::Status::Refused) {
@@ -146,8 +145,8 @@ int runNotice(DoorHost& host, int screen) {
 
 // Converts the drop file and puts the classic form in place under the lock,
 // then runs. Gives the exit status.
-int convertAndRun(DoorHost& host, const DoorOptions& options, const std::string& bbsPath,
-                  int screen) {
+int convertAndRun(DoorHost& host, const DoorOptions& options, const DriveTable& drives,
+                  const std::string& bbsPath, int screen) {
     DropFileReading reading = readDropFileFrom(host.files, options);
     if (!reading.converted) {
         host.messages(refusalLine(options.dropFile, *reading.refusal));
@@ -163,7 +162,9 @@ int convertAndRun(DoorHost& host, const DoorOptions& options, const std::string&
         return doorDropFileRefused;
     }
 
-    DropFileTarget target = locateDropFile(host.files, bbsPath);
+    // Found once, before the lock: the nodes that could change it meanwhile
+    // only ever replace the file under its name.
+    DropFileTarget target = locateDropFile(host.files, drives, bbsPath);
     if (!target.problem.empty()) {
         host.messages(target.problem + "; nothing written");
         return doorDropFileRefused;
@@ -181,13 +182,8 @@ int convertAndRun(DoorHost& host, const DoorOptions& options, const std::string&
                       "; nothing written");
         return doorDropFileRefused;
     }
-    // Looked up again under the lock: another node may have created the file.
-    DropFileTarget locked = locateDropFile(host.files, bbsPath);
     std::optional<std::string> failure =
-        locked.problem.empty()
-            ? replaceHostFile(host.files, hostDirectoryOf(locked.hostPath), locked.hostPath,
-                              written.bytes)
-            : locked.problem;
+        replaceHostFile(host.files, directory, target.hostPath, written.bytes);
     int status = doorDropFileRefused;
     if (failure)
         host.messages(*failure + "; the drop file is unchanged");
@@ -213,10 +209,11 @@ int runDoor(DoorHost& host, const DoorOptions& options) {
         }
         screen = static_cast<int>(opened.value);
     }
-    std::optional<std::string> bbsPath = readBbsPath(host.files);
+    DriveTable drives = DriveTable::fromHost(host.files);
+    std::optional<std::string> bbsPath = readBbsPath(host.files, drives);
     // Without a configuration there is nowhere to write: the run ends in its
     // configuration exit, as greldock's would.
-    int status = bbsPath ? convertAndRun(host, options, *bbsPath, screen)
+    int status = bbsPath ? convertAndRun(host, options, drives, *bbsPath, screen)
                          : runNotice(host, screen);
     if (screen != standardErrorDescriptor)
         host.files.close(screen);
