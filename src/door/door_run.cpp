@@ -174,7 +174,8 @@ int convertAndRun(DoorHost& host, const DoorOptions& options, const DriveTable& 
                                         std::chrono::seconds(options.waitSeconds));
     if (lock.outcome == NodeLockAttempt::Outcome::TimedOut) {
         host.messages("another node held the lock on " + directory + " for more than " +
-                      std::to_string(options.waitSeconds) + " seconds; nothing written");
+                      std::to_string(options.waitSeconds) +
+                      (options.waitSeconds == 1 ? " second" : " seconds") + "; nothing written");
         return doorLockTimedOut;
     }
     if (lock.outcome == NodeLockAttempt::Outcome::Refused) {
