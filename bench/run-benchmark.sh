@@ -7,6 +7,7 @@
 #   (b) the same with a 16 MiB template of 80-byte lines
 #   (c) the same as (a) on a tree spelled in lower case, as a sysop writes it by
 #       hand on Linux (tribbs/greldock.cfg, bbs/welcome.txt, bbs/display/)
+#   (d) greldock-door against greldock on the tree of (a), in CPU time
 # Environment: RUNS_SMALL (default 501) and RUNS_LARGE (default 31) set the
 # number of timed runs; BUILD_DIR (default build-bench) the build directory.
 set -euo pipefail
@@ -118,3 +119,32 @@ measure "$scratch/small" "$runs_small" | report "(a) unvalidated caller, 2 KB te
 measure "$scratch/large" "$runs_large" | report "(b) unvalidated caller, 16 MiB template of 80-byte lines" "$runs_large"
 measure "$scratch/lower" "$runs_small" |
     report "(c) unvalidated caller, 2 KB template, lower-case names" "$runs_small"
+
+# (d) greldock-door against greldock on the small tree, in CPU time: the same
+# run, fed from a copy of its drop file that greldock-door converts and puts in
+# place under the node lock first. Target: at most 1.2 times greldock's CPU.
+# RUNS_DOOR (default 501) sets the number of runs.
+runs_door=${RUNS_DOOR:-501}
+if ! cmake --build "$build" --target greldock-door greldock_measure_cpu -j "$(nproc)" \
+        >"$scratch/door-build.log" 2>&1; then
+    cat "$scratch/door-build.log" >&2
+    exit 1
+fi
+mkdir -p "$scratch/small/NODE1"
+cp "$top/example/bbs/tribbs.sys" "$scratch/small/NODE1/tribbs.sys"
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock" >/dev/null)
+cp "$scratch/small/BBS/DISPLAY/1.BBS" "$scratch/greldock-notice"
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock-door" \
+    NODE1/tribbs.sys 2>/dev/null) || { echo "greldock-door did not run in $scratch/small" >&2; exit 1; }
+cmp -s "$scratch/greldock-notice" "$scratch/small/BBS/DISPLAY/1.BBS" ||
+    { echo "greldock-door's run wrote another notice than greldock's" >&2; exit 1; }
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock_measure_cpu" \
+    "$runs_door" 5 "$build/greldock-door" NODE1/tribbs.sys -- "$build/greldock") |
+    while read -r door_ns greldock_ns; do
+        awk -v runs="$runs_door" -v d="$door_ns" -v g="$greldock_ns" 'BEGIN {
+            ratio = d / g
+            printf "(d) greldock-door against greldock, 2 KB template (median CPU of %d runs)\n", runs
+            printf "    greldock-door %.3f ms, greldock %.3f ms: ratio %.2f (target <= 1.20) %s\n",
+                d / 1e6, g / 1e6, ratio, ratio <= 1.2 ? "met" : "MISSED"
+        }'
+    done

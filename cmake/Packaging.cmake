@@ -3,7 +3,11 @@
 include(GNUInstallDirs)
 
 set(GRELDOCK_PROGRAMS greldock greldock-check)
-if(TARGET greldock-door)
+# greldock-door goes into the package with its manual page, never before it:
+# a sysop gets no program that man cannot explain.
+set(GRELDOCK_SHIPS_DOOR OFF)
+if(TARGET greldock-door AND EXISTS ${PROJECT_SOURCE_DIR}/docs/greldock-door.1)
+  set(GRELDOCK_SHIPS_DOOR ON)
   list(APPEND GRELDOCK_PROGRAMS greldock-door)
 endif()
 install(TARGETS ${GRELDOCK_PROGRAMS})
@@ -61,7 +65,7 @@ drives and paths onto Linux directories.
 .
 greldock-check does the same run without writing anything and explains how it
 would end and why.")
-if(TARGET greldock-door)
+if(GRELDOCK_SHIPS_DOOR)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
 .
 greldock-door converts a DOOR.SYS, DOOR32.SYS or LF-ended TRIBBS.SYS drop

@@ -76,6 +76,8 @@ arguments_for() {
     case $1 in
         greldock) ;;
         greldock-check) echo --show ;;
+        # The example's drop file is the classic form: converted onto itself.
+        greldock-door) echo bbs/tribbs.sys ;;
         *) echo --version ;;
     esac
 }

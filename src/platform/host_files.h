@@ -48,6 +48,11 @@ enum class HostCall {
     Write,
     Truncate,
     Close,
+    LockDirectory,
+    CreateTemporary,
+    OpenForAppending,
+    Rename,
+    Remove,
 };
 
 // Every file-system call the program makes goes through this seam. The POSIX
@@ -78,6 +83,21 @@ class HostFiles {
     // Cuts the file to length 0.
     virtual HostResult truncate(int descriptor) = 0;
     virtual HostResult close(int descriptor) = 0;
+
+    // Opens a host directory and takes an exclusive advisory lock on it without
+    // waiting. The value is a descriptor that holds the lock until it is closed;
+    // EWOULDBLOCK when another process holds the lock.
+    virtual HostResult lockDirectory(const std::string& path) = 0;
+    // Creates a new, empty file with a name of its own in a directory, one that
+    // is no DOS name, and opens it for writing. The value is its descriptor;
+    // path is set to its host path.
+    virtual HostResult createTemporary(const std::string& directory, std::string& path) = 0;
+    // Opens a file for writing at its end, creating it when it is missing.
+    virtual HostResult openForAppending(const std::string& path) = 0;
+    // Puts a file in the place of another in one step: a reader sees the old
+    // file or the new one, never neither.
+    virtual HostResult rename(const std::string& from, const std::string& to) = 0;
+    virtual HostResult remove(const std::string& path) = 0;
 };
 
 // The real host, through POSIX calls.
@@ -95,6 +115,11 @@ class PosixFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    HostResult lockDirectory(const std::string& path) override;
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult openForAppending(const std::string& path) override;
+    HostResult rename(const std::string& from, const std::string& to) override;
+    HostResult remove(const std::string& path) override;
 };
 
 }  // namespace greldock

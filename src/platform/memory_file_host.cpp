@@ -82,4 +82,26 @@ HostResult MemoryFileHost::close(int descriptor) {
     return HostResult::success();
 }
 
+// The file is read only: every change is refused.
+HostResult MemoryFileHost::lockDirectory(const std::string& /*path*/) {
+    return HostResult::failure(EROFS);
+}
+
+HostResult MemoryFileHost::createTemporary(const std::string& /*directory*/,
+                                           std::string& /*path*/) {
+    return HostResult::failure(EROFS);
+}
+
+HostResult MemoryFileHost::openForAppending(const std::string& /*path*/) {
+    return HostResult::failure(EROFS);
+}
+
+HostResult MemoryFileHost::rename(const std::string& /*from*/, const std::string& /*to*/) {
+    return HostResult::failure(EROFS);
+}
+
+HostResult MemoryFileHost::remove(const std::string& /*path*/) {
+    return HostResult::failure(EROFS);
+}
+
 }  // namespace greldock

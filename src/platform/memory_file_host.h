@@ -31,6 +31,11 @@ class MemoryFileHost final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    HostResult lockDirectory(const std::string& path) override;
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult openForAppending(const std::string& path) override;
+    HostResult rename(const std::string& from, const std::string& to) override;
+    HostResult remove(const std::string& path) override;
 
   private:
     static constexpr int descriptor_ = 3;

@@ -211,4 +211,24 @@ HostResult OverlayFiles::close(int descriptor) {
     return closed;
 }
 
+HostResult OverlayFiles::lockDirectory(const std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::createTemporary(const std::string& /*directory*/, std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::openForAppending(const std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::rename(const std::string& /*from*/, const std::string& /*to*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::remove(const std::string& /*path*/) {
+    return HostResult::failure(ENOTSUP);
+}
+
 }  // namespace greldock

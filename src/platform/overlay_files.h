@@ -49,6 +49,13 @@ class OverlayFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    // A dry run takes no lock and replaces no file: these are refused, so that
+    // nothing of them can reach the host.
+    HostResult lockDirectory(const std::string& path) override;
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult openForAppending(const std::string& path) override;
+    HostResult rename(const std::string& from, const std::string& to) override;
+    HostResult remove(const std::string& path) override;
 
   private:
     // An open descriptor of this layer: a host descriptor for reading a host

@@ -122,14 +122,14 @@ struct ChannelTable::Probe {
     int error = 0;             // the refusal the probe met, 0 for none
     bool openRefused = false;  // the open itself was refused, not the look-up
     // Whether the probe's refusal is the answer. A path that is not there in
-    // its exact spelling leaves the look-up by name to find the file. Any other
-    // refusal met a path whose names are all there as spelled, so a look-up by
-    // name that refuses nothing has no better answer than the probe's.
+    // its exact spelling leaves the look-up by name to find the file, even on
+    // the very same path: another node's run may have created the file since.
+    // Any other refusal met a path whose names are all there as spelled, so a
+    // look-up by name that refuses nothing has no better answer than the probe's.
     bool refusedFor(const HostLocation& location) const {
-        using Status = HostLocation::Status;
-        if (error == 0 || location.status == Status::Refused)
+        if (error == 0 || location.status == HostLocation::Status::Refused)
             return false;
-        return !isNotFound(error) || (location.status == Status::Found && samePath(location));
+        return !isNotFound(error);
     }
     bool samePath(const HostLocation& location) const { return location.hostPath == hostPath; }
 };

@@ -122,6 +122,16 @@ std::string kindName(HostCall kind) {
             return "truncate";
         case HostCall::Close:
             return "close";
+        case HostCall::LockDirectory:
+            return "lock directory";
+        case HostCall::CreateTemporary:
+            return "create temporary";
+        case HostCall::OpenForAppending:
+            return "open for appending";
+        case HostCall::Rename:
+            return "rename";
+        case HostCall::Remove:
+            return "remove";
     }
     return "?";
 }

@@ -84,7 +84,10 @@ HostResult FaultyFiles::create(const std::string& path) {
 HostResult FaultyFiles::read(int descriptor, void* buffer, std::size_t size) {
     if (const Fault* fault = nextCall(HostCall::Read, descriptor))
         return HostResult::failure(fault->error);
-    return real_.read(descriptor, buffer, size);
+    HostResult result = real_.read(descriptor, buffer, size);
+    if (result.ok())
+        bytesRead_ += static_cast<std::size_t>(result.value);
+    return result;
 }
 
 HostResult FaultyFiles::write(int descriptor, const void* buffer, std::size_t size) {
@@ -113,6 +116,36 @@ HostResult FaultyFiles::close(int descriptor) {
     if (fault)
         return HostResult::failure(fault->error);
     return result;
+}
+
+HostResult FaultyFiles::lockDirectory(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::LockDirectory))
+        return HostResult::failure(fault->error);
+    return opened(real_.lockDirectory(path));
+}
+
+HostResult FaultyFiles::createTemporary(const std::string& directory, std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::CreateTemporary))
+        return HostResult::failure(fault->error);
+    return opened(real_.createTemporary(directory, path));
+}
+
+HostResult FaultyFiles::openForAppending(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::OpenForAppending))
+        return HostResult::failure(fault->error);
+    return opened(real_.openForAppending(path));
+}
+
+HostResult FaultyFiles::rename(const std::string& from, const std::string& to) {
+    if (const Fault* fault = nextCall(HostCall::Rename))
+        return HostResult::failure(fault->error);
+    return real_.rename(from, to);
+}
+
+HostResult FaultyFiles::remove(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::Remove))
+        return HostResult::failure(fault->error);
+    return real_.remove(path);
 }
 
 }  // namespace greldock

@@ -29,6 +29,8 @@ class FaultyFiles final : public HostFiles {
 
     int callCount(HostCall kind) const { return counts_[index(kind)]; }
     void resetCounts() { counts_.fill(0); }
+    // Bytes the host has delivered through read, on every descriptor together.
+    std::size_t bytesRead() const { return bytesRead_; }
     // Descriptors opened through this seam and not closed yet.
     int openDescriptors() const { return static_cast<int>(open_.size()); }
 
@@ -44,6 +46,11 @@ class FaultyFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    HostResult lockDirectory(const std::string& path) override;
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult openForAppending(const std::string& path) override;
+    HostResult rename(const std::string& from, const std::string& to) override;
+    HostResult remove(const std::string& path) override;
 
   private:
     struct Fault {
@@ -52,7 +59,7 @@ class FaultyFiles final : public HostFiles {
         int error;                 // 0 for a short write
         std::size_t bytesWritten;  // for a short write
     };
-    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::Close) + 1;
+    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::Remove) + 1;
     static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
 
     // Counts the call and gives the fault planned for it, if any.
@@ -63,6 +70,7 @@ class FaultyFiles final : public HostFiles {
     std::array<int, kindCount> counts_{};
     std::vector<Fault> faults_;
     std::vector<int> open_;
+    std::size_t bytesRead_ = 0;
     std::function<void(HostCall, int, int)> observer_;
 };
 

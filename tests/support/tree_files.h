@@ -44,6 +44,19 @@ class TreeFiles : public HostFiles {
     }
     HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
     HostResult close(int descriptor) override { return real_.close(descriptor); }
+    HostResult lockDirectory(const std::string& path) override {
+        return real_.lockDirectory(path);
+    }
+    HostResult createTemporary(const std::string& directory, std::string& path) override {
+        return real_.createTemporary(directory, path);
+    }
+    HostResult openForAppending(const std::string& path) override {
+        return real_.openForAppending(path);
+    }
+    HostResult rename(const std::string& from, const std::string& to) override {
+        return real_.rename(from, to);
+    }
+    HostResult remove(const std::string& path) override { return real_.remove(path); }
 
   private:
     HostFiles& real_;

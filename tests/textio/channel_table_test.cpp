@@ -1,6 +1,8 @@
 #include "textio/channel_table.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -222,6 +224,25 @@ TEST_F(Channels, EachDirectoryIsReadOnceAndAMissReadsItAgain) {
     EXPECT_EQ(readAll(3), "notice");
     EXPECT_TRUE(tree.exists("bbs/display/57.BBS"));
     EXPECT_EQ(files.callCount(HostCall::ListDirectory), 4);
+}
+
+// Another node's run creates the notice file between this run's look at the
+// exact spelling and its read of the directory: the file it finds is opened.
+TEST_F(Channels, AFileAnotherRunCreatesDuringTheLookUpIsOpened) {
+    tree.makeDirectory("BBS/DISPLAY");
+    for (OpenMode mode : {OpenMode::Output, OpenMode::Input}) {
+        std::remove(tree.path("BBS/DISPLAY/1.BBS").c_str());
+        files.observeCalls([&](HostCall kind, int, int) {
+            if (kind == HostCall::ListDirectory && !tree.exists("BBS/DISPLAY/1.BBS"))
+                tree.writeFile("BBS/DISPLAY/1.BBS", "another run's notice");
+        });
+        DriveTable freshDrives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
+        ChannelTable fresh{files, freshDrives};
+        fresh.openChannel("C:\\BBS\\DISPLAY\\1.BBS", 3, mode);
+        EXPECT_NE(fresh.find(3), nullptr);
+        fresh.closeAllChannels([](const Failure&) { FAIL(); });
+        files.observeCalls(nullptr);
+    }
 }
 
 TEST_F(Channels, WritesAndLineEndsCheckTheChannel) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "door/door_options.h"
+#include "platform/host_files.h"
+#include "platform/host_process.h"
+
+namespace greldock {
+
+// greldock-door's exit statuses.
+inline constexpr int doorNormalEnd = 0;  // a normal end, or no user to process
+inline constexpr int doorTrapExit = 1;
+inline constexpr int doorWrongArgument = 2;
+inline constexpr int doorUntrappedFailure = 3;
+inline constexpr int doorDropFileRefused = 4;  // nothing written, greldock not run
+inline constexpr int doorLockTimedOut = 5;     // nothing written, greldock not run
+
+// Where greldock-door's own messages go (standard error): one line each,
+// without its line end.
+using DoorMessages = std::function<void(std::string_view line)>;
+
+// What a door run works with.
+struct DoorHost {
+    HostFiles& files;
+    HostProcess& process;  // its interrupt keys; nothing is written to its standard output
+    DoorMessages messages;
+};
+
+// Standard error, the screen log when no file is named.
+inline constexpr int standardErrorDescriptor = 2;
+
+// The whole of greldock-door once the command line is read: the configuration
+// for bbsPath, the drop file read and converted, the node lock, the classic
+// TRIBBS.SYS put in place, the notice run in this process with its screen in
+// the screen log, the lock released. Gives the exit status.
+int runDoor(DoorHost& host, const DoorOptions& options);
+
+}  // namespace greldock

@@ -1,0 +1,49 @@
+#include "door/drop_file_install.h"
+
+#include "door/door_process.h"
+
+namespace greldock {
+
+std::string hostDirectoryOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return hostPath.substr(0, slash);
+}
+
+namespace {
+
+std::string problem(std::string_view what, const std::string& path, int error) {
+    return std::string(what) + " " + path + ": " + hostErrorText(error);
+}
+
+}  // namespace
+
+std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& directory,
+                                           const std::string& target, std::string_view bytes) {
+    std::string temporary;
+    HostResult created = files.createTemporary(directory, temporary);
+    if (!created.ok())
+        return problem("cannot create a temporary file in", directory, created.error);
+    int descriptor = static_cast<int>(created.value);
+
+    std::optional<std::string> failure;
+    if (int error = writeAll(files, descriptor, bytes); error != 0)
+        failure = problem("cannot write", temporary, error);
+    // A refused close may mean the bytes never reached the disk.
+    HostResult closed = files.close(descriptor);
+    if (!failure && !closed.ok())
+        failure = problem("cannot write", temporary, closed.error);
+    if (!failure) {
+        HostResult renamed = files.rename(temporary, target);
+        if (renamed.ok())
+            return std::nullopt;
+        failure = problem("cannot put the new file in the place of", target, renamed.error);
+    }
+    if (HostResult removed = files.remove(temporary); !removed.ok())
+        *failure += "; the temporary file " + temporary + " is left: " +
+                    hostErrorText(removed.error);
+    return failure;
+}
+
+}  // namespace greldock

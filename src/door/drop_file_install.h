@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host_error.h"
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// Puts new bytes in the place of a host file in one step: they go to a new
+// temporary file in the same directory, which is closed and renamed over the
+// old file. A reader sees the old file or the new one, never a part. The file
+// is not synced: a drop file lives for one call, and the BBS writes a fresh
+// one for the next, so waiting for the disk would only keep the caller waiting.
+// On any failure the old file stays as it was and the temporary file is
+// removed again. Gives nothing on success, else what went wrong.
+std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& directory,
+                                           const std::string& target, std::string_view bytes);
+
+// The directory part of a host path ("/" for a file in the root).
+std::string hostDirectoryOf(const std::string& hostPath);
+
+}  // namespace greldock

@@ -1,0 +1,33 @@
+#include "door/node_lock.h"
+
+#include <cerrno>
+#include <thread>
+
+namespace greldock {
+
+namespace {
+
+// A node holds the lock for a millisecond or two, so a waiting node tries
+// again every millisecond: a try is three system calls, so even a long wait
+// costs well under one per cent of a CPU. (Pauses that grow let the nodes
+// that came last win, and made sixteen nodes take three times as long.)
+constexpr std::chrono::milliseconds pause{1};
+
+}  // namespace
+
+NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
+                             std::chrono::seconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        HostResult locked = files.lockDirectory(directory);
+        if (locked.ok())
+            return {NodeLockAttempt::Outcome::Held, static_cast<int>(locked.value), 0};
+        if (locked.error != EWOULDBLOCK)
+            return {NodeLockAttempt::Outcome::Refused, -1, locked.error};
+        if (std::chrono::steady_clock::now() >= deadline)
+            return {NodeLockAttempt::Outcome::TimedOut, -1, 0};
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+}  // namespace greldock

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// The node lock: an exclusive advisory lock on the bbsPath host directory,
+// held from before the drop file is written until the run has ended, so that
+// one node's drop file never feeds another node's run. Released when the
+// descriptor is closed, and by the host when the process ends however it ends.
+struct NodeLockAttempt {
+    enum class Outcome { Held, TimedOut, Refused };
+    Outcome outcome = Outcome::Refused;
+    int descriptor = -1;  // Held: close it to release the lock
+    int error = 0;        // Refused: the host's error
+};
+
+// Tries the lock at once, then again every millisecond until it is had or
+// the wait is over. A refusal other than "held by another" ends the attempt.
+NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
+                             std::chrono::seconds wait);
+
+}  // namespace greldock

@@ -1,0 +1,60 @@
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door_options.h"
+#include "door/door_process.h"
+#include "door/door_run.h"
+#include "platform/host_files.h"
+#include "platform/host_process.h"
+
+namespace {
+
+constexpr std::string_view help =
+    "Runs greldock for the caller on the line from the drop file a BBS writes:\n"
+    "TRIBBS.SYS (CR LF, LF or CR line ends, 19 or 20 lines), DOOR.SYS (31 or 52\n"
+    "lines) or DOOR32.SYS. Run it where and as the BBS would run greldock (same\n"
+    "GRELDOCK_DRIVE_<L> variables, same working directory). It reads greldock's\n"
+    "configuration for bbsPath, writes the classic TRIBBS.SYS there under a lock on\n"
+    "that directory, and runs greldock's notice run in this process.\n"
+    "  --format tribbs|door|door32  the drop file's form (else from its name, then\n"
+    "                               from its content)\n"
+    "  --screen FILE    append greldock's screen to FILE (else standard error);\n"
+    "                   nothing is ever written to standard output\n"
+    "  --wait SECONDS   how long to wait for another node's lock (default 30)\n"
+    "Exit status: 0 a normal end or no user to process, 1 a stage failed (greldock's\n"
+    "trap exit), 2 a wrong argument, 3 an untrapped failure, 4 the drop file cannot\n"
+    "be read, converted or put in place (nothing written), 5 another node held the\n"
+    "lock longer than --wait (nothing written).\n";
+
+void toStandardError(greldock::HostFiles& files, std::string_view text) {
+    greldock::writeAll(files, greldock::standardErrorDescriptor, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    greldock::PosixFiles files;
+    greldock::PosixProcess process;
+    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    greldock::DoorCommand command = greldock::parseDoorCommand(arguments);
+    switch (command.kind) {
+        case greldock::DoorCommand::Kind::Help:
+            process.writeOutput(std::string(greldock::doorUsage) + std::string(help));
+            return 0;
+        case greldock::DoorCommand::Kind::Version:
+            process.writeOutput("greldock-door " GRELDOCK_VERSION "\n");
+            return 0;
+        case greldock::DoorCommand::Kind::Wrong:
+            toStandardError(files, "greldock-door: " + command.refusal + "\n" +
+                                       std::string(greldock::doorUsage));
+            return greldock::doorWrongArgument;
+        case greldock::DoorCommand::Kind::Run:
+            break;
+    }
+    greldock::DoorHost host{files, process, [&files](std::string_view line) {
+                                toStandardError(files,
+                                                "greldock-door: " + std::string(line) + "\n");
+                            }};
+    return greldock::runDoor(host, command.options);
+}

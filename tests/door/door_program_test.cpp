@@ -1,0 +1,320 @@
+// The built greldock-door on a scratch board: each drop file form in CR LF and
+// LF, the classic TRIBBS.SYS it puts in place and the notice the run writes,
+// both spelled out by hand; the drop files it refuses, which leave the tree
+// exactly as it was; the command line; the screen log.
+
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "door_board.h"
+#include "door_forms.h"
+#include "door_helpers.h"
+#include "support/door_program.h"
+#include "support/sample_bbs.h"
+#include "support/temp_tree.h"
+
+namespace greldock::testing {
+namespace {
+
+struct ProgramCase {
+    const char* label;
+    const char* fileName;
+    std::vector<std::string> lines;
+    std::vector<std::string> classic;  // TRIBBS.SYS as written, without CR LF
+    int unvalidatedLevel;              // the caller's level, so that a notice is written
+    const char* displayFile;           // the caller's display file
+    NoticeValues notice;
+    const char* warning;  // words of a warning on standard error, or empty
+};
+
+const NoticeValues door52Notice{"42",  "John Smith", "Johnny", "03/15/80",
+                                " 10 ", "Springfield, IL", "217 555-1234", "Y",
+                                "N",   "Y",          "Y",      " 2 ", " 38400 "};
+const NoticeValues door31Notice{"7",  "Jane Doe", "", "", " 32767 ", "Tinytown, ", "555-9876",
+                                "Y",  "Y",        "N", "N", " 1 ",   " 0 "};
+const NoticeValues door32Notice{"1234", "Ann O'Neil, Jr.", "Annie", "", " 20 ", ", ", "",
+                                "Y",    "N",               "Y",     "N", " 3 ", " 115200 "};
+const NoticeValues tribbsNotice{"5", "Smith, Bob", "Bobby", "01/02/70", " 10 ", "Boston, MA",
+                                "555-1212", "Y", "N", "N", "Y", " 1 ", " 2400 "};
+
+NoticeValues withRipscrip(NoticeValues notice, std::string value) {
+    notice.ripscrip = std::move(value);
+    return notice;
+}
+NoticeValues withoutLocation(NoticeValues notice) {
+    notice.cityAndState = ", ";
+    return notice;
+}
+
+const std::vector<ProgramCase> programCases{
+    {"door_sys_52", "DOOR.SYS", door52Lines, door52Expected, 10, "42.BBS", door52Notice, ""},
+    {"door_sys_31", "door.sys", door31Lines, door31Expected, 32767, "7.BBS", door31Notice,
+     "field 4 (securityLevel)"},
+    {"door32_sys", "door32.sys", door32Lines, door32Expected, 20, "1234.BBS", door32Notice, ""},
+    {"tribbs_sys_20", "tribbs.sys", tribbsLines, tribbsExpected, 10, "5.BBS", tribbsNotice, ""},
+    {"tribbs_sys_19", "TRIBBS.SYS", withoutLastLine(tribbsLines),
+     withLine(tribbsExpected, 20, ""), 10, "5.BBS", withRipscrip(tribbsNotice, ""), ""},
+    {"tribbs_sys_empty_location", "Tribbs.Sys", withLine(tribbsLines, 9, ""),
+     withLine(tribbsExpected, 9, ","), 10, "5.BBS", withoutLocation(tribbsNotice), ""},
+};
+
+struct LineEnd {
+    const char* label;
+    const char* bytes;
+};
+const LineEnd programLineEnds[] = {{"crlf", "\r\n"}, {"lf", "\n"}};
+
+void PrintTo(const ProgramCase& form, std::ostream* out) { *out << form.label; }
+void PrintTo(const LineEnd& end, std::ostream* out) { *out << end.label; }
+
+class DoorProgramForms : public ::testing::TestWithParam<std::tuple<ProgramCase, LineEnd>> {};
+
+TEST_P(DoorProgramForms, WriteTheClassicFormAndRunGreldockOnIt) {
+    const auto& [form, end] = GetParam();
+    TempTree tree;
+    writeBoard(tree, form.unvalidatedLevel);
+    tree.writeFile(std::string("node1/") + form.fileName, joinLines(form.lines, end.bytes));
+
+    DoorProgramRun run = runDoorProgram(tree.root(), {std::string("node1/") + form.fileName});
+
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(tree.readFile("BBS/TRIBBS.SYS"), crlf(form.classic));
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), noticeOf(form.notice));
+    EXPECT_EQ(tree.readFile(std::string("BBS/DISPLAY/") + form.displayFile), welcomeTemplate);
+    // The screen goes to standard error, behind the warnings.
+    EXPECT_TRUE(run.standardError.ends_with(bannerBytes)) << run.standardError;
+    if (*form.warning != '\0')
+        EXPECT_NE(run.standardError.find(form.warning), std::string::npos) << run.standardError;
+    else
+        EXPECT_EQ(run.standardError, bannerBytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, DoorProgramForms,
+                         ::testing::Combine(::testing::ValuesIn(programCases),
+                                            ::testing::ValuesIn(programLineEnds)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    std::get<1>(info.param).label;
+                         });
+
+// The drop file greldock reads keeps the host spelling it has; a new one is
+// created with the DOS name.
+TEST(DoorProgram, AnExistingDropFileKeepsItsSpelling) {
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("BBS/tribbs.sys", "an earlier caller\r\n");
+    tree.writeFile("node1/door32.sys", crlf(door32Lines));
+    DoorProgramRun run = runDoorProgram(tree.root(), {"node1/door32.sys"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_EQ(tree.readFile("BBS/tribbs.sys"), crlf(door32Expected));
+    EXPECT_FALSE(tree.exists("BBS/TRIBBS.SYS"));
+    // A caller at another level: no user to process, the notice file empty.
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), "");
+    EXPECT_EQ(run.standardError, bannerBytes + noUserLines);
+}
+
+TEST(DoorProgram, TheScreenIsAppendedToTheScreenLog) {
+    TempTree tree;
+    TempTree logs;
+    writeBoard(tree, 20);
+    logs.writeFile("screen.log", "an earlier call\n");
+    tree.writeFile("node1/door32.sys", crlf(door32Lines));
+    DoorProgramRun run =
+        runDoorProgram(tree.root(), {"--screen", logs.path("screen.log"), "node1/door32.sys"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(logs.readFile("screen.log"), "an earlier call\n" + bannerBytes);
+}
+
+// The statuses of the run's own ends: the configuration exit without a drop
+// file written, and a user number of 1, which names the notice file.
+TEST(DoorProgram, WithoutAConfigurationTheRunEndsInItsConfigurationExit) {
+    TempTree tree;
+    tree.writeFile("node1/door.sys", "not even a drop file");
+    std::vector<TreeEntry> before = snapshotOf(tree);
+    DoorProgramRun run = runDoorProgram(tree.root(), {"node1/door.sys"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError, bannerBytes + configTrapLines);
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+TEST(DoorProgram, UserNumberOneIsConvertedAndTheRunEndsInTheTemplateExit) {
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("node1/tribbs.sys", joinLines(withLine(tribbsLines, 1, "1"), "\n"));
+    DoorProgramRun run = runDoorProgram(tree.root(), {"node1/tribbs.sys"});
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(tree.readFile("BBS/TRIBBS.SYS"), crlf(withLine(tribbsExpected, 1, "1")));
+    NoticeValues notice = tribbsNotice;
+    notice.userNumber = "1";
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), noticeOf(notice));
+    EXPECT_EQ(run.standardError, bannerBytes + templateTrapLines("WELCOME.TXT"));
+}
+
+struct BadDropFile {
+    const char* label;
+    const char* argument;  // the drop file as named on the command line
+    std::string bytes;     // written at node1/<name> unless the case makes its own
+    const char* messagePart;
+};
+
+std::string tribbsWithUser(const std::string& number) {
+    return joinLines(withLine(tribbsLines, 1, number), "\n");
+}
+
+const BadDropFile badDropFiles[] = {
+    {"missing", "node1/none.sys", "", "node1/none.sys: cannot be read: No such file or directory"},
+    {"empty", "node1/door.sys", "", "node1/door.sys: is empty"},
+    {"directory", "node1/dir.sys", "", "node1/dir.sys: cannot be read: Is a directory"},
+    {"binary", "node1/door.sys", std::string("COM1:\r\n\0\0\0\r\n", 12),
+     "node1/door.sys: line 2: "},
+    {"far_too_few_lines", "node1/door.sys", "COM1:\n2400\n8\n1\n",
+     "node1/door.sys: line 5: missing: the file ends after 4 lines"},
+    {"user_number_climbs_out", "node1/tribbs.sys", tribbsWithUser("..\\..\\x"),
+     "node1/tribbs.sys: line 1: "},
+    {"user_number_nine_characters", "node1/tribbs.sys", tribbsWithUser("123456789"),
+     "does not make a DOS file name (123456789.BBS)"},
+    {"dorinfo", "node1/DORINFO1.DEF", "SOME BBS\r\n", "choose DOOR32.SYS or DOOR.SYS"},
+};
+
+void PrintTo(const BadDropFile& bad, std::ostream* out) { *out << bad.label; }
+
+class DoorProgramRefusals : public ::testing::TestWithParam<BadDropFile> {};
+
+TEST_P(DoorProgramRefusals, StatusFourAMessageAndTheTreeUnchanged) {
+    const BadDropFile& bad = GetParam();
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines()));
+    std::string label = bad.label;
+    if (label == "directory")
+        tree.makeDirectory("node1/dir.sys");
+    else if (label != "missing")
+        tree.writeFile(bad.argument, bad.bytes);
+    std::vector<TreeEntry> before = snapshotOf(tree);
+
+    DoorProgramRun run = runDoorProgram(tree.root(), {bad.argument});
+
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_TRUE(run.standardError.starts_with("greldock-door: ")) << run.standardError;
+    EXPECT_NE(run.standardError.find(bad.messagePart), std::string::npos) << run.standardError;
+    EXPECT_EQ(run.standardError.find("GRELDOCK.EXE"), std::string::npos) << "greldock ran";
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadInput, DoorProgramRefusals, ::testing::ValuesIn(badDropFiles),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Run as root, a file without read permission is still read: only another
+// user meets the refusal.
+TEST(DoorProgram, AnUnreadableDropFileIsStatusFour) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a file without read permission; the in-process test "
+                        "covers the refusal";
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("node1/door32.sys", crlf(door32Lines));
+    chmod(tree.path("node1/door32.sys").c_str(), 0);
+    std::vector<TreeEntry> before = snapshotOf(tree);
+    DoorProgramRun run = runDoorProgram(tree.root(), {"node1/door32.sys"});
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_NE(run.standardError.find("node1/door32.sys: cannot be read: Permission denied"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+// Another node holds the lock on the board's directory past the wait.
+TEST(DoorProgram, ALockHeldPastTheWaitIsStatusFive) {
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines()));
+    tree.writeFile("node1/door32.sys", crlf(door32Lines));
+    std::vector<TreeEntry> before = snapshotOf(tree);
+    int held = open(tree.path("BBS").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    DoorProgramRun run = runDoorProgram(tree.root(), {"--wait", "1", "node1/door32.sys"});
+    close(held);
+
+    EXPECT_EQ(run.exitStatus, 5);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_NE(run.standardError.find("another node held the lock on " + tree.path("BBS") +
+                                     " for more than 1 second; nothing written"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+struct WrongCommand {
+    const char* label;
+    std::vector<std::string> arguments;
+    const char* messagePart;
+};
+
+const WrongCommand wrongCommands[] = {
+    {"no_drop_file", {}, "no drop file named"},
+    {"unknown_option", {"--node", "1", "door.sys"}, "unknown option \"--node\""},
+    {"unknown_format", {"--format", "dorinfo", "door.sys"}, "unknown format \"dorinfo\""},
+    {"format_without_value", {"door.sys", "--format"}, "--format needs a value"},
+    {"negative_wait", {"--wait", "-1", "door.sys"}, "--wait takes whole seconds"},
+    {"wait_in_words", {"--wait", "soon", "door.sys"}, "--wait takes whole seconds"},
+    {"two_drop_files", {"door.sys", "door32.sys"}, "one drop file only"},
+};
+
+void PrintTo(const WrongCommand& wrong, std::ostream* out) { *out << wrong.label; }
+
+class DoorProgramCommandLine : public ::testing::TestWithParam<WrongCommand> {};
+
+TEST_P(DoorProgramCommandLine, AWrongArgumentIsStatusTwoWithTheUsage) {
+    const WrongCommand& wrong = GetParam();
+    TempTree tree;
+    writeBoard(tree, 10);
+    std::vector<TreeEntry> before = snapshotOf(tree);
+    DoorProgramRun run = runDoorProgram(tree.root(), wrong.arguments);
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_NE(run.standardError.find(wrong.messagePart), std::string::npos) << run.standardError;
+    EXPECT_NE(run.standardError.find("usage: greldock-door"), std::string::npos);
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(WrongArguments, DoorProgramCommandLine, ::testing::ValuesIn(wrongCommands),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DoorProgram, AScreenLogThatCannotBeOpenedIsAWrongArgument) {
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("node1/door32.sys", crlf(door32Lines));
+    std::vector<TreeEntry> before = snapshotOf(tree);
+    DoorProgramRun run =
+        runDoorProgram(tree.root(), {"--screen", "no/such/dir/screen.log", "node1/door32.sys"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_NE(run.standardError.find("cannot open the screen log no/such/dir/screen.log"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+TEST(DoorProgram, HelpAndVersionGoToStandardOutput) {
+    TempTree tree;
+    DoorProgramRun version = runDoorProgram(tree.root(), {"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.standardOutput, "greldock-door " GRELDOCK_VERSION_TEXT "\n");
+    DoorProgramRun help = runDoorProgram(tree.root(), {"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_TRUE(help.standardOutput.starts_with("usage: greldock-door [--format"));
+    EXPECT_EQ(help.standardError, "");
+}
+
+}  // namespace
+}  // namespace greldock::testing

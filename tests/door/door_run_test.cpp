@@ -1,0 +1,221 @@
+// greldock-door in this process, on the real host files through a seam that
+// can fail any call: each call that puts the drop file in place failed in
+// turn leaves TRIBBS.SYS old or new, never partial, and no temporary file; a
+// huge drop file is read only as far as its lines go.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/door_run.h"
+#include "door_board.h"
+#include "door_forms.h"
+#include "door_helpers.h"
+#include "support/faulty_files.h"
+#include "support/recording_process.h"
+#include "support/temp_tree.h"
+#include "support/tree_files.h"
+
+namespace greldock::testing {
+namespace {
+
+const std::string oldDropFile = crlfLines(usualLayoutDropLines());
+const std::string oldNotice = "THE NOTICE OF AN EARLIER CALL\r\n";
+
+// A board with the drop file and notice of an earlier call, and a DOOR32.SYS
+// for this one.
+// The tree's host files, with one path whose open for reading the host refuses.
+struct BoardFiles : TreeFiles {
+    using TreeFiles::TreeFiles;
+    HostResult openForReading(const std::string& path) override {
+        if (path == refusedPath)
+            return HostResult::failure(EACCES);
+        return TreeFiles::openForReading(path);
+    }
+    std::string refusedPath;
+};
+
+struct DoorBoard {
+    TempTree tree;
+    TempTree logs;
+    PosixFiles host;
+    BoardFiles files{host, tree.root()};
+    FaultyFiles faults{files};
+    RecordingProcess process;
+    std::vector<std::string> messages;
+    DoorOptions options;
+
+    explicit DoorBoard(int unvalidatedLevel = 20) {
+        writeBoard(tree, unvalidatedLevel);
+        tree.writeFile("BBS/TRIBBS.SYS", oldDropFile);
+        tree.writeFile("BBS/DISPLAY/1.BBS", oldNotice);
+        tree.writeFile("node1/door32.sys", crlf(door32Lines));
+        options.dropFile = tree.path("node1/door32.sys");
+        options.screenPath = logs.path("screen.log");
+    }
+
+    int run() {
+        DoorHost host{faults, process,
+                      [this](std::string_view line) { messages.emplace_back(line); }};
+        return runDoor(host, options);
+    }
+
+    std::string allMessages() const {
+        std::string text;
+        for (const std::string& line : messages) text += line + "\n";
+        return text;
+    }
+
+    std::vector<std::string> temporaryFiles() const {
+        std::vector<std::string> left;
+        for (const std::string& name : tree.listAll())
+            if (name.find(".greldock-door") != std::string::npos)
+                left.push_back(name);
+        return left;
+    }
+};
+
+struct SweptCall {
+    HostCall kind;
+    const char* label;
+    int error;  // 0: a short write
+};
+
+const SweptCall sweptCalls[] = {
+    {HostCall::LockDirectory, "lock_directory", EACCES},
+    {HostCall::CreateTemporary, "create_temporary", ENOSPC},
+    {HostCall::OpenForAppending, "open_for_appending", EACCES},
+    {HostCall::Rename, "rename", EACCES},
+    {HostCall::Remove, "remove", EBUSY},
+    {HostCall::Write, "write", ENOSPC},
+    {HostCall::Write, "short_write", 0},
+    {HostCall::Close, "close", EIO},
+};
+
+void PrintTo(const SweptCall& call, std::ostream* out) { *out << call.label; }
+
+class DoorFaultSweep : public ::testing::TestWithParam<SweptCall> {};
+
+TEST_P(DoorFaultSweep, EachCallFailedInTurnLeavesTheOldDropFileOrTheNewOne) {
+    const SweptCall& swept = GetParam();
+    const std::string newDropFile = crlf(door32Expected);
+    int calls = 0;
+    {
+        DoorBoard clean;
+        ASSERT_EQ(clean.run(), 0) << clean.allMessages();
+        ASSERT_EQ(clean.tree.readFile("BBS/TRIBBS.SYS"), newDropFile);
+        calls = clean.faults.callCount(swept.kind);
+    }
+    for (int nth = 1; nth <= calls; ++nth) {
+        SCOPED_TRACE(std::string(swept.label) + " call " + std::to_string(nth));
+        DoorBoard board;
+        if (swept.error == 0)
+            board.faults.shortenWrite(nth, 3);
+        else
+            board.faults.failCall(swept.kind, nth, swept.error);
+        int status = board.run();
+
+        std::string dropFile = board.tree.readFile("BBS/TRIBBS.SYS");
+        EXPECT_TRUE(dropFile == oldDropFile || dropFile == newDropFile) << dropFile;
+        EXPECT_EQ(board.temporaryFiles(), std::vector<std::string>{});
+        EXPECT_EQ(board.faults.openDescriptors(), 0);
+        EXPECT_EQ(board.process.output, "");
+        if (dropFile == oldDropFile) {
+            // Nothing written and no run: the earlier call's notice stands.
+            EXPECT_TRUE(status == 4 || status == 2) << status;
+            EXPECT_FALSE(board.messages.empty());
+            EXPECT_EQ(board.tree.readFile("BBS/DISPLAY/1.BBS"), oldNotice);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewHostCalls, DoorFaultSweep, ::testing::ValuesIn(sweptCalls),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DoorFaults, ARenameRefusedNamesTheTargetAndKeepsTheOldFile) {
+    DoorBoard board;
+    board.faults.failCall(HostCall::Rename, 1, EACCES);
+    EXPECT_EQ(board.run(), 4);
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+    EXPECT_EQ(board.allMessages(),
+              "cannot put the new file in the place of " + board.tree.path("BBS/TRIBBS.SYS") +
+                  ": Permission denied; the drop file is unchanged\n");
+}
+
+// The one case that leaves a temporary file: the host refuses to remove it
+// too. The message says where it is.
+TEST(DoorFaults, ATemporaryFileThatCannotBeRemovedIsNamed) {
+    DoorBoard board;
+    board.faults.failCall(HostCall::Rename, 1, EACCES);
+    board.faults.failCall(HostCall::Remove, 1, EBUSY);
+    EXPECT_EQ(board.run(), 4);
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+    ASSERT_EQ(board.temporaryFiles().size(), 1u);
+    EXPECT_NE(board.allMessages().find("the temporary file " +
+                                       board.tree.path(board.temporaryFiles()[0]) + " is left"),
+              std::string::npos)
+        << board.allMessages();
+}
+
+TEST(DoorFaults, AnUnreadableDropFileIsStatusFourWithTheReason) {
+    DoorBoard board;
+    board.files.refusedPath = board.options.dropFile;
+    EXPECT_EQ(board.run(), 4);
+    EXPECT_EQ(board.allMessages(),
+              board.options.dropFile + ": cannot be read: Permission denied\n");
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+}
+
+// The run's own untrapped failure: the notice file cannot be cut when the end
+// of the run closes it after the no-user exit.
+TEST(DoorFaults, AnUntrappedFailureInTheRunIsStatusThree) {
+    DoorBoard board(99);
+    board.faults.failCall(HostCall::Truncate, 1, EIO);
+    EXPECT_EQ(board.run(), 3);
+    std::string screen = board.logs.readFile("screen.log");
+    EXPECT_NE(screen.find("Device I/O error in line No line number in module GRELDOCK"),
+              std::string::npos)
+        << screen;
+    EXPECT_EQ(board.process.output, "");
+    EXPECT_EQ(board.process.keyPrompts, 0);
+}
+
+// 100 MiB behind the lines the reader needs, or in place of them: neither is
+// read past the reader's need.
+void makeHugeFile(const std::string& path, const std::string& front) {
+    int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, front.data(), front.size()), static_cast<ssize_t>(front.size()));
+    ASSERT_EQ(ftruncate(descriptor, 100 * 1024 * 1024), 0);
+    close(descriptor);
+}
+
+// Everything the program reads beside the drop file is well under this.
+constexpr std::size_t readBound = 64 * 1024;
+
+TEST(DoorHugeDropFile, BehindAGoodDoorSysIsNeverRead) {
+    DoorBoard board(10);
+    board.options.dropFile = board.tree.path("node1/DOOR.SYS");
+    makeHugeFile(board.options.dropFile, crlf(door52Lines));
+    EXPECT_EQ(board.run(), 0) << board.allMessages();
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), crlf(door52Expected));
+    EXPECT_LT(board.faults.bytesRead(), readBound);
+}
+
+TEST(DoorHugeDropFile, OfNothingButZeroBytesIsRefusedAtItsFirstLine) {
+    DoorBoard board;
+    board.options.dropFile = board.tree.path("node1/door.sys");
+    makeHugeFile(board.options.dropFile, "");
+    EXPECT_EQ(board.run(), 4);
+    EXPECT_NE(board.allMessages().find("line 1: "), std::string::npos) << board.allMessages();
+    EXPECT_LT(board.faults.bytesRead(), readBound);
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+}
+
+}  // namespace
+}  // namespace greldock::testing
