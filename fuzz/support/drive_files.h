@@ -37,19 +37,12 @@ class DriveFiles final : public testing::TreeFiles {
         bytesRead_.erase(descriptor);
         return TreeFiles::close(descriptor);
     }
-    HostResult lockDirectory(const std::string& path) override {
-        return real_.lockDirectory(path);
-    }
     HostResult createTemporary(const std::string& directory, std::string& path) override {
-        return counted(real_.createTemporary(directory, path));
+        return counted(TreeFiles::createTemporary(directory, path));
     }
     HostResult openForAppending(const std::string& path) override {
-        return counted(real_.openForAppending(path));
+        return counted(TreeFiles::openForAppending(path));
     }
-    HostResult rename(const std::string& from, const std::string& to) override {
-        return real_.rename(from, to);
-    }
-    HostResult remove(const std::string& path) override { return real_.remove(path); }
 
     // Bytes the host has delivered on an open descriptor so far.
     std::size_t bytesRead(int descriptor) const {
