@@ -51,6 +51,29 @@ class DriveFiles final : public HostFiles {
         return real_.close(descriptor);
     }
 
+    HostResult describe(const std::string& path, HostFileFacts& facts) override {
+        return real_.describe(path, facts);
+    }
+    HostResult checkAccess(const std::string& path, int mode) override {
+        return real_.checkAccess(path, mode);
+    }
+    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override {
+        return real_.describeFileSystem(path, facts);
+    }
+    HostResult resolveLinks(const std::string& path, std::string& resolved) override {
+        return real_.resolveLinks(path, resolved);
+    }
+    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
+        return counted(real_.openWithoutWaiting(path, forWriting));
+    }
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override {
+        found.clear();
+        if (std::string("GRELDOCK_DRIVE_C").starts_with(prefix))
+            found.emplace_back("GRELDOCK_DRIVE_C", driveC_);
+        return HostResult::success();
+    }
+
     // Bytes the host has delivered on an open descriptor so far.
     std::size_t bytesRead(int descriptor) const {
         auto found = bytesRead_.find(descriptor);

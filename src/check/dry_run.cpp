@@ -29,6 +29,7 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     CheckResult result;
     DriveTable drives = DriveTable::fromHost(overlay_);
     describeDrives(drives, result);
+    overlay_.onStop([&] { result.eventsBeforeStop = result.record.events().size(); });
 
     CapturedProcess process;
     std::unique_ptr<Console> console = openConsole(process);
@@ -37,26 +38,39 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     noticeRun.run();
     result.screen = process.output();
 
+    overlay_.onStop({});
+    result.stop = overlay_.stop();
     replayRecords(drives, result);
     predictFiles(result);
     result.hints = findHints(result, overlay_, drives);
+    result.unanswered = overlay_.unanswered();
+    result.roomNotes = overlay_.roomNotes();
     return result;
 }
 
 void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        std::optional<std::string> value =
-            overlay_.environment(std::string("GRELDOCK_DRIVE_") + letter);
-        if (value && !drives.exists(letter))
-            result.ignoredDrives.push_back({letter, *value});
         if (!drives.exists(letter))
             continue;
-        DriveLine line{letter, drives.hostRoot(letter), value.has_value(), false};
+        std::optional<std::string> value =
+            overlay_.environment(std::string(DriveTable::variablePrefix) + letter);
+        // C: is the default root unless its variable named an absolute directory.
+        bool mapped = value.has_value() && !value->empty() && value->front() == '/';
+        DriveLine line{letter, drives.hostRoot(letter), mapped, false, false};
         HostEntry entry;
-        line.hostDirectoryExists = overlay_.inspect(line.hostRoot, entry).ok() && entry.isDirectory;
+        HostResult looked = overlay_.inspect(line.hostRoot, entry);
+        if (!looked.ok() && !OverlayFiles::isAnswer(looked.error))
+            overlay_.noteUnanswered(HostCall::Inspect, line.hostRoot, looked.error);
+        line.hostEntryExists = looked.ok();
+        line.hostDirectoryExists = looked.ok() && entry.isDirectory;
         result.drives.push_back(line);
     }
-    result.workingDirectory = overlay_.workingDirectory().value_or("");
+    HostResult listed = DriveTable::ignoredVariables(overlay_, result.ignoredDrives);
+    if (!listed.ok())
+        overlay_.noteUnanswered(HostCall::ListEnvironment, "GRELDOCK_DRIVE_*", listed.error);
+    std::optional<std::string> working = overlay_.workingDirectory();
+    result.workingDirectoryKnown = working.has_value();
+    result.workingDirectory = working.value_or("");
     result.currentDirectory = std::string(1, drives.currentDrive()) + ":";
     for (const std::string& name : drives.currentDirectory())
         result.currentDirectory += "\\" + name;
@@ -103,8 +117,9 @@ void DryRun::predictFiles(CheckResult& result) {
         predicted.hostPath = file->hostPath;
         predicted.content = file->content;
         predicted.existsOnHost = file->existedOnHost;
-        if (file->existedOnHost)
-            predicted.onDisk = overlay_.hostContent(file->hostPath);
+        predicted.hostKind = file->hostKind;
+        predicted.hostSize = file->hostSize;
+        predicted.ceilingMet = file->ceilingMet;
         for (const RunEvent& event : result.record.events()) {
             const auto* open = std::get_if<ChannelOpen>(&event);
             if (open != nullptr && open->location && open->fullPath &&
@@ -116,17 +131,21 @@ void DryRun::predictFiles(CheckResult& result) {
     }
 }
 
-int checkExitStatus(const CheckResult& result) {
+int exitStatusOf(const CheckResult& result) {
+    if (!result.unanswered.empty())
+        return couldNotLookStatus;
+    if (result.stop)
+        return stoppedStatus;
     switch (result.record.ending()) {
         case RunEnding::Normal:
         case RunEnding::NoUserExit:
-            return 0;
+            return normalStatus;
         case RunEnding::TrapExit:
-            return 1;
+            return trapExitStatus;
         case RunEnding::Untrapped:
-            return 3;
+            return untrappedStatus;
     }
-    return 3;
+    return untrappedStatus;
 }
 
 }  // namespace greldock

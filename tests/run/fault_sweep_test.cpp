@@ -120,6 +120,14 @@ std::string kindName(HostCall kind) {
             return "truncate";
         case HostCall::Close:
             return "close";
+        // Only a dry run asks these; a run makes none of them.
+        case HostCall::Describe:
+        case HostCall::CheckAccess:
+        case HostCall::DescribeFileSystem:
+        case HostCall::ResolveLinks:
+        case HostCall::OpenWithoutWaiting:
+        case HostCall::ListEnvironment:
+            return "dry-run question";
     }
     return "?";
 }

@@ -50,5 +50,5 @@ int main(int argc, char** argv) {
     greldock::DryRun dryRun(files);
     greldock::CheckResult result = dryRun.run();
     process.writeOutput(greldock::formatReport(result, showFiles));
-    return greldock::checkExitStatus(result);
+    return greldock::exitStatusOf(result);
 }
