@@ -1,14 +1,13 @@
 #include "check/dry_run.h"
 
-#include "run/notice_run.h"
 #include "check/captured_process.h"
 #include "check/hints.h"
 #include "console/console.h"
+#include "run/notice_run.h"
 
 namespace greldock {
 
 namespace {
-
 
 bool opened(const ChannelOpen* open) {
     return open != nullptr && !open->failure;

@@ -72,12 +72,12 @@ class DryRun {
 };
 
 // The statuses greldock-check ends with.
-inline constexpr int normalStatus = 0;       // a normal end or the no-user exit
-inline constexpr int trapExitStatus = 1;     // an exit through a trap
-inline constexpr int usageStatus = 2;        // a wrong argument
-inline constexpr int untrappedStatus = 3;    // an untrapped failure
+inline constexpr int normalStatus = 0;        // a normal end or the no-user exit
+inline constexpr int trapExitStatus = 1;      // an exit through a trap
+inline constexpr int usageStatus = 2;         // a wrong argument
+inline constexpr int untrappedStatus = 3;     // an untrapped failure
 inline constexpr int couldNotLookStatus = 4;  // a question the check asked went unanswered
-inline constexpr int stoppedStatus = 5;      // the run would wait, or write past the ceiling
+inline constexpr int stoppedStatus = 5;       // the run would wait, or write past the ceiling
 
 // The status for a dry run's result.
 int exitStatusOf(const CheckResult& result);

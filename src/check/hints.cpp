@@ -11,7 +11,6 @@ namespace greldock {
 
 namespace {
 
-
 std::string quoted(std::string_view text) {
     return "\"" + visibleBytes(text) + "\"";
 }
@@ -249,7 +248,6 @@ void readOnlyHints(const CheckResult& result, std::vector<std::string>& hints) {
     }
 }
 
-
 // The drop file's open, when the run failed it.
 const ChannelOpen* failedDropFileOpen(const CheckResult& result) {
     const ChannelOpen* open = result.record.openOf(dropFileChannel);
@@ -275,15 +273,16 @@ void bbsPathHints(const CheckResult& result, std::vector<std::string>& hints) {
     if (!hasDrive && bbsPath.front() == '/') {
         hints.push_back("The BBS directory " + quoted(bbsPath) +
                         " in GRELDOCK.CFG is written as a Linux path. greldock reads it as a DOS"
-                        " path on the current drive (" + result.currentDirectory.substr(0, 2) +
-                        "), so it looks for " +
+                        " path on the current drive (" +
+                        result.currentDirectory.substr(0, 2) + "), so it looks for " +
                         (open->fullPath ? *open->fullPath : std::string("TRIBBS.SYS")) +
                         ". Write a DOS path such as C:\\BBS, and map its drive with a"
                         " GRELDOCK_DRIVE_ variable.");
     } else if (!hasDrive && bbsPath.front() != '\\') {
         hints.push_back("The BBS directory " + quoted(bbsPath) +
                         " in GRELDOCK.CFG is a relative path: greldock reads it below the"
-                        " current directory " + visibleBytes(result.currentDirectory) +
+                        " current directory " +
+                        visibleBytes(result.currentDirectory) +
                         ", which depends on where the BBS starts greldock. Write it from the"
                         " root of a drive, such as C:\\BBS.");
     }
@@ -299,11 +298,13 @@ void doorFileHints(const CheckResult& result, HostFiles& files, std::vector<std:
         return;
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        if (!equalIgnoringAsciiCase(name, "door.sys") && !equalIgnoringAsciiCase(name, "door32.sys"))
+        if (!equalIgnoringAsciiCase(name, "door.sys") &&
+            !equalIgnoringAsciiCase(name, "door32.sys"))
             continue;
         hints.push_back(joinHostPath(directory, name) +
                         " is a drop file of another layout. greldock reads TRIBBS.SYS only; for"
-                        " a BBS that writes " + toDosUpper(name) + " run greldock-door instead.");
+                        " a BBS that writes " +
+                        toDosUpper(name) + " run greldock-door instead.");
     }
 }
 
@@ -340,8 +341,8 @@ bool below(const std::string& root, const std::string& path) {
 }
 
 // A notice or display file that is a link out of its drive's directory.
-void linkHints(const CheckResult& result, OverlayFiles& files,
-               const DriveTable& drives, std::vector<std::string>& hints) {
+void linkHints(const CheckResult& result, OverlayFiles& files, const DriveTable& drives,
+               std::vector<std::string>& hints) {
     for (int channel : {noticeChannel, displayChannel}) {
         const ChannelOpen* open = result.record.openOf(channel);
         if (open == nullptr || !open->fullPath || !open->location ||
@@ -373,7 +374,8 @@ void linkHints(const CheckResult& result, OverlayFiles& files,
 void directoryRefusalHints(const CheckResult& result, std::vector<std::string>& hints) {
     for (const RunEvent& event : result.record.events()) {
         const auto* open = std::get_if<ChannelOpen>(&event);
-        if (open == nullptr || !open->failure || !open->location || open->mode != OpenMode::Output ||
+        if (open == nullptr || !open->failure || !open->location ||
+            open->mode != OpenMode::Output ||
             open->location->status != HostLocation::Status::LastNameMissing)
             continue;
         if (open->failure != FailureNumber::PathFileAccessError &&

@@ -34,7 +34,8 @@ std::string stepText(Step step) {
 }
 
 std::string stepLine(Step step) {
-    return "  step " + std::to_string(stepNumber(step)) + ": " + std::string(stepTitle(step)) + "\n";
+    return "  step " + std::to_string(stepNumber(step)) + ": " + std::string(stepTitle(step)) +
+           "\n";
 }
 
 std::string ignoredReason(const IgnoredDriveVariable& ignored) {
@@ -51,17 +52,16 @@ std::string ignoredReason(const IgnoredDriveVariable& ignored) {
 
 void addIgnoredDrive(const CheckResult& result, const IgnoredDriveVariable& ignored,
                      std::string& out) {
-    out += "  " + visibleBytes(ignored.name) + "=" + quoted(ignored.value) + " is ignored: " +
-           ignoredReason(ignored);
+    out += "  " + visibleBytes(ignored.name) + "=" + quoted(ignored.value) +
+           " is ignored: " + ignoredReason(ignored);
     if (ignored.reason == IgnoredDriveVariable::Reason::NotALetter) {
         out += "; no drive is mapped by it\n";
         return;
     }
     char letter = ignored.name.back();
     if (letter == 'C') {
-        bool root = std::any_of(result.drives.begin(), result.drives.end(), [](const DriveLine& d) {
-            return d.letter == 'C' && !d.mapped;
-        });
+        bool root = std::any_of(result.drives.begin(), result.drives.end(),
+                                [](const DriveLine& d) { return d.letter == 'C' && !d.mapped; });
         if (root) {
             out += "; so C: falls back to the host root /\n";
             return;
@@ -91,8 +91,9 @@ void addDrives(const CheckResult& result, std::string& out) {
     if (result.workingDirectoryKnown)
         out += "  working directory " + visibleBytes(result.workingDirectory) + "\n";
     else
-        out += "  working directory unknown: the host does not give it (removed, or a directory"
-               " above it cannot be searched), so greldock takes the root of C: as current\n";
+        out +=
+            "  working directory unknown: the host does not give it (removed, or a directory"
+            " above it cannot be searched), so greldock takes the root of C: as current\n";
     out += "  current drive and directory " + visibleBytes(result.currentDirectory) + "\n";
     if (result.currentDirectory == "C:\\" && result.workingDirectoryKnown) {
         for (const DriveLine& drive : result.drives) {
@@ -210,8 +211,7 @@ std::string firstLineOnly(const std::string& bytes) {
 
 std::string sourceText(const ReplayedField& field, bool dropFile) {
     if (dropFile && isPassword(field))
-        return "(hidden: the caller's password, " + std::to_string(field.bytes.size()) +
-               " bytes)";
+        return "(hidden: the caller's password, " + std::to_string(field.bytes.size()) + " bytes)";
     return dropFile ? firstLineOnly(field.bytes) : quoted(field.bytes);
 }
 
@@ -233,8 +233,8 @@ void addFields(const ReplayedRecord& record, std::size_t fieldCount, bool dropFi
         std::string position = std::to_string(field.definition->position);
         out += "    " + padded(std::string(3 - position.size(), ' ') + position, 4) +
                padded(std::string(field.definition->name), 17) +
-               padded(std::string(fieldTypeName(field.definition->type)), 8) +
-               "from " + sourceText(field, dropFile);
+               padded(std::string(fieldTypeName(field.definition->type)), 8) + "from " +
+               sourceText(field, dropFile);
         if (field.metEnd)
             out += " and the end of the file";
         out += ", " + shownValueText(field, dropFile) + "\n";
@@ -258,9 +258,7 @@ struct Printer {
             addFields(*result.callerFields, callerFields().size(), true, out);
         }
     }
-    void operator()(const TrapSet& set) {
-        out += stepLine(stepSetting(set.trap));
-    }
+    void operator()(const TrapSet& set) { out += stepLine(stepSetting(set.trap)); }
     void operator()(const ChannelOpen& open) { addOpen(open, out); }
     void operator()(const LevelTest& test) {
         bool equal = test.securityLevel == test.unvalidatedLevel;
@@ -288,14 +286,22 @@ std::string stopText(const OverlayStop& stop) {
                ", the most the check holds in memory for one file; the check stops the run"
                " here, and the real run would go on writing";
     }
-    return file + ": greldock would wait here, for another program to open its other end or"
-                  " for input, and the check never waits; it stops the run here";
+    if (stop.reason == OverlayStop::Reason::ReadsOnAndOn) {
+        return file +
+               " that gives bytes without end: greldock would read on from it for ever"
+               " (the check stopped after " +
+               std::to_string(deviceReadCeiling / 1048576) + " MiB)";
+    }
+    return file +
+           ": greldock would wait here, for another program to open its other end or"
+           " for input, and the check never waits; it stops the run here";
 }
 
 void addRun(const CheckResult& result, std::string& out) {
     out += "\nRun\n";
     const std::vector<RunEvent>& events = result.record.events();
-    std::size_t shown = result.stop ? std::min(result.eventsBeforeStop, events.size()) : events.size();
+    std::size_t shown =
+        result.stop ? std::min(result.eventsBeforeStop, events.size()) : events.size();
     for (std::size_t i = 0; i < shown; ++i) std::visit(Printer{result, out}, events[i]);
     if (result.stop)
         out += "    the check stops here: " + stopText(*result.stop) + "\n";
@@ -304,7 +310,8 @@ void addRun(const CheckResult& result, std::string& out) {
 void addEnding(const CheckResult& result, std::string& out) {
     out += "\nEnding\n";
     if (result.stop) {
-        out += "  not known: " + stopText(*result.stop) + ". What greldock does after that"
+        out += "  not known: " + stopText(*result.stop) +
+               ". What greldock does after that"
                " point is not shown.\n";
         return;
     }
@@ -362,7 +369,8 @@ std::string changeText(const PredictedFile& file) {
     if (!file.existsOnHost)
         return "would hold " + size + "; a new file";
     if (file.hostKind != HostFileKind::Regular)
-        return "is " + kindText(file.hostKind) + " on the host: greldock opens it for writing, but"
+        return "is " + kindText(file.hostKind) +
+               " on the host: greldock opens it for writing, but"
                " the host refuses to cut it to length 0 when the first bytes go out";
     return "would hold " + size + "; it holds " + std::to_string(file.hostSize) +
            " bytes now (size from the host; the check never reads a file the run only writes)";
@@ -393,9 +401,10 @@ void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
         out += "  (each line is shown without its CR LF. " + std::string(visibleBytesLegend) +
                " --show=raw prints the exact bytes.)\n";
     if (!result.files.empty()) {
-        out += "  These hold only while there is room: a full disk when the files are written"
-               " out, or a directory that can take no new entry, makes the real run fail where"
-               " the check cannot see it without writing.\n";
+        out +=
+            "  These hold only while there is room: a full disk when the files are written"
+            " out, or a directory that can take no new entry, makes the real run fail where"
+            " the check cannot see it without writing.\n";
         for (const RoomNote& note : result.roomNotes) out += roomText(note);
     }
 }

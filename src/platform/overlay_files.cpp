@@ -107,7 +107,7 @@ HostResult OverlayFiles::stopHere(OverlayStop::Reason reason, const std::string&
             onStop_();
     }
     // A failure the run cannot retry, so that it ends at once.
-    return HostResult::failure(reason == OverlayStop::Reason::CeilingMet ? EFBIG : EAGAIN);
+    return HostResult::failure(reason == OverlayStop::Reason::CeilingMet ? EFBIG : EIO);
 }
 
 std::optional<std::string> OverlayFiles::environment(const std::string& name) {
@@ -151,19 +151,29 @@ HostResult OverlayFiles::openForReading(const std::string& path) {
     bool known = described->ok();
     // Opening a FIFO waits for a writer, and opening one at all disturbs its peer.
     if (known && facts.kind == HostFileKind::Fifo)
-        return stopHere(OverlayStop::Reason::WouldWait, path, facts.kind);
+        return fifoAnswer(path, R_OK);
     bool device = known && isDevice(facts.kind);
-    HostResult opened =
-        device ? host_.openWithoutWaiting(path, false) : host_.openForReading(path);
+    HostResult opened = device ? host_.openWithoutWaiting(path, false) : host_.openForReading(path);
     if (!opened.ok())
         return opened;
     return newHandle({static_cast<int>(opened.value), nullptr, 0, false, device, path});
 }
 
+// A FIFO the user may not open is refused before any wait; one it may open
+// makes the real run wait for a peer.
+HostResult OverlayFiles::fifoAnswer(const std::string& path, int mode) {
+    HostResult access = host_.checkAccess(path, mode);
+    if (!access.ok() && isAnswer(access.error))
+        return access;
+    if (!access.ok())
+        noteUnanswered(HostCall::CheckAccess, path, access.error);
+    return stopHere(OverlayStop::Reason::WouldWait, path, HostFileKind::Fifo);
+}
+
 // Asks the host whether the run may write an existing file, without writing it.
 HostResult OverlayFiles::probeWrite(const std::string& path, const HostFileFacts& facts) {
-    HostResult probe = isDevice(facts.kind) ? host_.openWithoutWaiting(path, true)
-                                            : host_.openForWriting(path);
+    HostResult probe =
+        isDevice(facts.kind) ? host_.openWithoutWaiting(path, true) : host_.openForWriting(path);
     if (probe.ok())
         host_.close(static_cast<int>(probe.value));
     return probe;
@@ -179,7 +189,7 @@ HostResult OverlayFiles::openForWriting(const std::string& path) {
     if (!described->ok())
         return *described;
     if (facts.kind == HostFileKind::Fifo)
-        return stopHere(OverlayStop::Reason::WouldWait, path, facts.kind);
+        return fifoAnswer(path, W_OK);
     HostResult probe = probeWrite(path, facts);
     if (!probe.ok())
         return probe;
@@ -244,8 +254,15 @@ HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
     if (handle->hostDescriptor >= 0) {
         HostResult got = host_.read(handle->hostDescriptor, buffer, size);
         // A device with nothing to give yet: the real run would wait for it.
-        if (handle->device && !got.ok() && (got.error == EAGAIN || got.error == EWOULDBLOCK))
+        if (!handle->device)
+            return got;
+        if (!got.ok() && (got.error == EAGAIN || got.error == EWOULDBLOCK))
             return stopHere(OverlayStop::Reason::WouldWait, handle->hostPath,
+                            HostFileKind::CharacterDevice);
+        if (got.ok())
+            handle->deviceBytes += static_cast<std::size_t>(got.value);
+        if (handle->deviceBytes > deviceReadCeiling)
+            return stopHere(OverlayStop::Reason::ReadsOnAndOn, handle->hostPath,
                             HostFileKind::CharacterDevice);
         return got;
     }

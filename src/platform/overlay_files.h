@@ -14,6 +14,9 @@ namespace greldock {
 // The most a dry run holds in memory for one file the run writes. A run that
 // would write more is stopped there: the check says so rather than grow.
 inline constexpr std::size_t writtenFileCeiling = 8 * 1024 * 1024;
+// The most a dry run reads from one device. A device gives bytes without end
+// (/dev/zero): a run that reads past this would read on for ever.
+inline constexpr std::size_t deviceReadCeiling = 1024 * 1024;
 
 // A file the run created or opened for writing, as it stands in memory.
 struct OverlayFile {
@@ -26,11 +29,11 @@ struct OverlayFile {
     bool ceilingMet = false;
 };
 
-// Why the overlay stopped the run short: the real run would wait here, or write
-// more than the overlay holds. The run is failed at that call, so that it ends
-// at once; what it does after that is no prediction.
+// Why the overlay stopped the run short: the real run would wait here, read a
+// device on and on, or write more than the overlay holds. The run is failed at that call, so that
+// it ends at once; what it does after that is no prediction.
 struct OverlayStop {
-    enum class Reason { WouldWait, CeilingMet };
+    enum class Reason { WouldWait, ReadsOnAndOn, CeilingMet };
     Reason reason = Reason::WouldWait;
     std::string hostPath;
     HostFileKind kind = HostFileKind::Regular;
@@ -109,6 +112,7 @@ class OverlayFiles final : public HostFiles {
         bool writable = false;
         bool device = false;  // a host device opened without waiting
         std::string hostPath;
+        std::size_t deviceBytes = 0;  // read from the device so far
     };
 
     OverlayFile* heldFile(const std::string& path);
@@ -119,6 +123,7 @@ class OverlayFiles final : public HostFiles {
     // host could not say (noted).
     std::optional<HostResult> kindOf(const std::string& path, HostFileFacts& facts);
     HostResult stopHere(OverlayStop::Reason reason, const std::string& path, HostFileKind kind);
+    HostResult fifoAnswer(const std::string& path, int mode);
     HostResult probeWrite(const std::string& path, const HostFileFacts& facts);
     HostResult askDirectory(const std::string& directory);
 

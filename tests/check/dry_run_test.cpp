@@ -12,13 +12,13 @@
 
 using namespace std::string_literals;
 
-#include "run/notice_run.h"
 #include "check/dry_run.h"
 #include "check/report.h"
 #include "check/run_record.h"
 #include "check/visible_bytes.h"
 #include "check_support.h"
 #include "console/console.h"
+#include "run/notice_run.h"
 #include "support/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"

@@ -58,7 +58,8 @@ class FaultyFiles final : public HostFiles {
         int error;                 // 0 for a short write
         std::size_t bytesWritten;  // for a short write
     };
-    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::ListEnvironment) + 1;
+    static constexpr std::size_t kindCount =
+        static_cast<std::size_t>(HostCall::ListEnvironment) + 1;
     static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
 
     // Counts the call and gives the fault planned for it, if any.

@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
         return greldock::exitStatusOf(result);
     } catch (const std::exception& error) {
         // Out of memory or a fault of the check's own: say so, never crash.
-        writeError(std::string("greldock-check: the check itself could not look: ") +
-                   error.what() + "\n");
+        writeError(std::string("greldock-check: the check itself could not look: ") + error.what() +
+                   "\n");
         return greldock::couldNotLookStatus;
     }
 }
