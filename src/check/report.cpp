@@ -201,22 +201,27 @@ bool isPassword(const ReplayedField& field) {
 
 // A drop-file field that ran over a line end (an LF-only file read as one
 // field) may hold the password line: only its first line is shown.
-std::string firstLineOnly(const std::string& bytes) {
+std::optional<std::size_t> endOfFirstLine(const std::string& bytes) {
     std::size_t end = bytes.find_first_of("\r\n");
     if (end == std::string::npos || end + 2 >= bytes.size())
-        return quoted(bytes);
-    return quoted(bytes.substr(0, end + 1)) + " and " + std::to_string(bytes.size() - end - 1) +
-           " bytes more, not shown (they may hold the caller's password)";
+        return std::nullopt;
+    return end;
 }
 
 std::string sourceText(const ReplayedField& field, bool dropFile) {
     if (dropFile && isPassword(field))
         return "(hidden: the caller's password, " + std::to_string(field.bytes.size()) + " bytes)";
-    return dropFile ? firstLineOnly(field.bytes) : quoted(field.bytes);
+    std::optional<std::size_t> end = dropFile ? endOfFirstLine(field.bytes) : std::nullopt;
+    if (!end)
+        return quoted(field.bytes);
+    return quoted(field.bytes.substr(0, *end + 1)) + " and " +
+           std::to_string(field.bytes.size() - *end - 1) +
+           " bytes more, not shown (they may hold the caller's password)";
 }
 
 std::string shownValueText(const ReplayedField& field, bool dropFile) {
-    if (dropFile && isPassword(field) && !field.failure)
+    bool hidden = dropFile && (isPassword(field) || endOfFirstLine(field.bytes));
+    if (hidden && !field.failure && field.definition->type == FieldType::Text)
         return "value (hidden, " + std::to_string(field.text.size()) + " bytes)";
     return fieldValueText(field);
 }
