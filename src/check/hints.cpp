@@ -308,15 +308,23 @@ void doorFileHints(const CheckResult& result, HostFiles& files, std::vector<std:
     }
 }
 
+// Describes a path for a hint; a host that cannot say is noted.
+bool described(OverlayFiles& files, const std::string& path, HostFileFacts& facts) {
+    HostResult result = files.describe(path, facts);
+    if (!result.ok() && !OverlayFiles::isAnswer(result.error))
+        files.noteUnanswered(HostCall::Describe, path, result.error);
+    return result.ok();
+}
+
 // A template whose lines end in LF alone is one long line to greldock.
-void lfOnlyTemplateHint(const CheckResult& result, HostFiles& files,
+void lfOnlyTemplateHint(const CheckResult& result, OverlayFiles& files,
                         std::vector<std::string>& hints) {
     const ChannelOpen* open = result.record.openOf(templateChannel);
     if (open == nullptr || open->failure || !open->location)
         return;
     const std::string& path = open->location->hostPath;
     HostFileFacts facts;
-    if (!files.describe(path, facts).ok() || facts.kind != HostFileKind::Regular)
+    if (!described(files, path, facts) || facts.kind != HostFileKind::Regular)
         return;
     HostResult opened = files.openForReading(path);
     if (!opened.ok())
@@ -350,7 +358,7 @@ void linkHints(const CheckResult& result, OverlayFiles& files, const DriveTable&
             continue;
         const std::string& path = open->location->hostPath;
         HostFileFacts facts;
-        if (!files.describe(path, facts).ok() || !facts.isLink)
+        if (!described(files, path, facts) || !facts.isLink)
             continue;
         std::string target;
         std::string root;
