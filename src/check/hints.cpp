@@ -263,7 +263,7 @@ void bbsPathHints(const CheckResult& result, std::vector<std::string>& hints) {
         hints.push_back("The BBS directory " + quoted(bbsPath) +
                         " in GRELDOCK.CFG ends in a backslash, and greldock puts one of its own"
                         " in front of every name, so its paths read like " +
-                        quoted(bbsPath + std::string(dropFileName).substr(1)) +
+                        quoted(bbsPath + std::string(dropFileName)) +
                         ". Write the directory without the backslash at the end (C:\\BBS).");
     }
     const ChannelOpen* open = failedDropFileOpen(result);
@@ -365,8 +365,9 @@ void linkHints(const CheckResult& result, OverlayFiles& files, const DriveTable&
         HostResult resolved = files.resolveLinks(path, target);
         HostResult rootResolved = files.resolveLinks(drives.hostRoot((*open->fullPath)[0]), root);
         if (!resolved.ok() || !rootResolved.ok()) {
-            files.noteUnanswered(HostCall::ResolveLinks, path,
-                                 resolved.ok() ? rootResolved.error : resolved.error);
+            int error = resolved.ok() ? rootResolved.error : resolved.error;
+            if (!OverlayFiles::isAnswer(error))
+                files.noteUnanswered(HostCall::ResolveLinks, path, error);
             continue;
         }
         if (below(root, target))

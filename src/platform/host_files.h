@@ -99,7 +99,7 @@ class HostFiles {
     // Questions that change nothing, asked by a dry run. A seam that cannot
     // answer one says ENOSYS, which a dry run reports as a question it could not ask.
 
-    // stat and lstat of a path.
+    // stat and lstat of a path; a link that leads nowhere is an entry of kind Other.
     virtual HostResult describe(const std::string& /*path*/, HostFileFacts& /*facts*/) {
         return HostResult::failure(ENOSYS);
     }

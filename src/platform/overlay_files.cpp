@@ -234,6 +234,13 @@ HostResult OverlayFiles::create(const std::string& path) {
         return HostResult::failure(EEXIST);
     if (existing.error != ENOENT)
         return existing;
+    // A link that leads nowhere stands in the way of a new file all the same.
+    HostFileFacts facts;
+    std::optional<HostResult> own = kindOf(path, facts);
+    if (!own)
+        return HostResult::failure(EIO);
+    if (own->ok() || own->error != ENOENT)
+        return own->ok() ? HostResult::failure(EEXIST) : *own;
     std::string directory = parentOf(path);
     HostResult parent = inspect(directory, entry);
     if (!parent.ok())

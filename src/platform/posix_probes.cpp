@@ -42,8 +42,14 @@ HostResult PosixFiles::describe(const std::string& path, HostFileFacts& facts) {
         return HostResult::failure(errno);
     facts.isLink = S_ISLNK(own.st_mode);
     struct stat target = own;
-    if (facts.isLink && ::stat(path.c_str(), &target) != 0)
-        return HostResult::failure(errno);
+    if (facts.isLink && ::stat(path.c_str(), &target) != 0) {
+        // A link that leads nowhere is still an entry of its directory.
+        if (errno != ENOENT)
+            return HostResult::failure(errno);
+        facts.kind = HostFileKind::Other;
+        facts.size = 0;
+        return HostResult::success();
+    }
     facts.kind = kindOf(target.st_mode);
     facts.size = static_cast<long long>(target.st_size);
     return HostResult::success();

@@ -114,6 +114,16 @@ std::vector<TruthCase> specialFileCases() {
                              ""});
         }
     }
+    for (const auto& [name, relative] : openedFiles()) {
+        cases.push_back({name + "IsALinkThatLeadsNowhere",
+                         [relative](const TempTree& tree) {
+                             openTree(tree);
+                             std::filesystem::remove(tree.path(relative));
+                             std::filesystem::create_symlink(tree.path("BBS/NOWHERE"),
+                                                             tree.path(relative));
+                         },
+                         ""});
+    }
     return cases;
 }
 
