@@ -1,5 +1,7 @@
 #include "check/dry_run.h"
 
+#include <algorithm>
+
 #include "check/captured_process.h"
 #include "check/hints.h"
 #include "console/console.h"
@@ -41,9 +43,10 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     result.stop = overlay_.stop();
     replayRecords(drives, result);
     predictFiles(result);
+    describeFoundFiles(result);
+    noteRoomForWrittenFiles(result);
     result.hints = findHints(result, overlay_, drives);
     result.unanswered = overlay_.unanswered();
-    result.roomNotes = overlay_.roomNotes();
     return result;
 }
 
@@ -128,6 +131,50 @@ void DryRun::predictFiles(CheckResult& result) {
         }
         result.files.push_back(predicted);
     }
+}
+
+void DryRun::describeFoundFiles(CheckResult& result) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (open == nullptr || !open->location ||
+            open->location->status == HostLocation::Status::Refused)
+            continue;
+        // A missing name may still be a link that leads nowhere.
+        const std::string& path = open->location->hostPath;
+        HostFileFacts facts;
+        HostResult described = overlay_.describe(path, facts);
+        if (!described.ok()) {
+            if (!OverlayFiles::isAnswer(described.error))
+                overlay_.noteUnanswered(HostCall::Describe, path, described.error);
+            continue;
+        }
+        if (facts.isLink || facts.kind != HostFileKind::Regular)
+            result.oddFiles[path] = facts;
+    }
+}
+
+// Files that exist are written in their own directory's file system, which a
+// create never asked about.
+void DryRun::noteRoomForWrittenFiles(CheckResult& result) {
+    std::vector<std::string> asked;
+    for (const RoomNote& note : overlay_.roomNotes()) asked.push_back(note.directory);
+    std::vector<RoomNote> notes = overlay_.roomNotes();
+    for (const PredictedFile& file : result.files) {
+        if (!file.existsOnHost || file.hostKind != HostFileKind::Regular)
+            continue;
+        std::string directory =
+            file.hostPath.substr(0, std::max<std::size_t>(file.hostPath.rfind('/'), 1));
+        if (std::find(asked.begin(), asked.end(), directory) != asked.end())
+            continue;
+        asked.push_back(directory);
+        HostFileSystemFacts facts;
+        HostResult room = overlay_.describeFileSystem(directory, facts);
+        if (room.ok())
+            notes.push_back({directory, facts});
+        else if (!OverlayFiles::isAnswer(room.error))
+            overlay_.noteUnanswered(HostCall::DescribeFileSystem, directory, room.error);
+    }
+    result.roomNotes = notes;
 }
 
 int exitStatusOf(const CheckResult& result) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct CheckResult {
     // Questions the check could not get answered: its prediction may be wrong there.
     std::vector<UnansweredQuestion> unanswered;
     std::vector<RoomNote> roomNotes;
+    // What each host file the run found is, by host path, when it is no regular
+    // file or is a link.
+    std::map<std::string, HostFileFacts> oddFiles;
 };
 
 // Runs greldock's main sequence on an overlay of the host files, so that the
@@ -67,6 +71,8 @@ class DryRun {
     void describeDrives(const DriveTable& drives, CheckResult& result);
     void replayRecords(const DriveTable& drives, CheckResult& result);
     void predictFiles(CheckResult& result);
+    void describeFoundFiles(CheckResult& result);
+    void noteRoomForWrittenFiles(CheckResult& result);
 
     OverlayFiles overlay_;
 };

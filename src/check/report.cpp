@@ -129,7 +129,20 @@ std::string kindText(HostFileKind kind) {
     return "";
 }
 
-std::string hostFileText(const ChannelOpen& open) {
+std::string oddFileText(const CheckResult& result, const std::string& hostPath) {
+    auto found = result.oddFiles.find(hostPath);
+    if (found == result.oddFiles.end())
+        return "";
+    const HostFileFacts& facts = found->second;
+    std::string text = facts.isLink ? " (a link" : " (";
+    if (facts.isLink && facts.kind == HostFileKind::Other)
+        return text + " that leads nowhere)";
+    if (facts.kind != HostFileKind::Regular)
+        text += std::string(facts.isLink ? " to " : "") + kindText(facts.kind);
+    return text + ")";
+}
+
+std::string hostFileText(const CheckResult& result, const ChannelOpen& open) {
     if (!open.fullPath)
         return "none";
     if (!open.location)
@@ -145,6 +158,8 @@ std::string hostFileText(const ChannelOpen& open) {
             return text;
         }
         case HostLocation::Status::LastNameMissing:
+            if (result.oddFiles.contains(location.hostPath))
+                return visibleBytes(location.hostPath) + " is a link that leads nowhere";
             if (open.mode == OpenMode::Output) {
                 return visibleBytes(location.hostPath) +
                        " (does not exist yet; the run creates it)";
@@ -162,14 +177,16 @@ std::string hostFileText(const ChannelOpen& open) {
     return "";
 }
 
-void addOpen(const ChannelOpen& open, std::string& out) {
+void addOpen(const CheckResult& result, const ChannelOpen& open, std::string& out) {
     out += "    channel " + std::to_string(open.number) + ", " +
            (open.mode == OpenMode::Input ? "Input" : "Output") + "\n";
     out += "      path as built  " + quoted(open.pathAsBuilt) + "\n";
     out += "      DOS path       " +
            (open.fullPath ? visibleBytes(*open.fullPath) : "none: the path does not resolve") +
            "\n";
-    out += "      host file      " + hostFileText(open) + "\n";
+    bool found = open.location && open.location->status == HostLocation::Status::Found;
+    std::string odd = found ? oddFileText(result, open.location->hostPath) : "";
+    out += "      host file      " + hostFileText(result, open) + odd + "\n";
     out += "      outcome        " +
            (open.failure ? "failed: " + failureText(*open.failure) : std::string("opened")) + "\n";
 }
@@ -264,7 +281,7 @@ struct Printer {
         }
     }
     void operator()(const TrapSet& set) { out += stepLine(stepSetting(set.trap)); }
-    void operator()(const ChannelOpen& open) { addOpen(open, out); }
+    void operator()(const ChannelOpen& open) { addOpen(result, open, out); }
     void operator()(const LevelTest& test) {
         bool equal = test.securityLevel == test.unvalidatedLevel;
         out +=
@@ -389,6 +406,12 @@ std::string roomText(const RoomNote& note) {
     return text + " free now\n";
 }
 
+std::size_t bytesToWrite(const CheckResult& result) {
+    std::size_t total = 0;
+    for (const PredictedFile& file : result.files) total += file.content.size();
+    return total;
+}
+
 void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
     out += "\nFiles the run would write (the check holds at most " +
            std::to_string(writtenFileCeiling / 1048576) + " MiB of each in memory)\n";
@@ -410,7 +433,12 @@ void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
             "  These hold only while there is room: a full disk when the files are written"
             " out, or a directory that can take no new entry, makes the real run fail where"
             " the check cannot see it without writing.\n";
-        for (const RoomNote& note : result.roomNotes) out += roomText(note);
+        for (const RoomNote& note : result.roomNotes) {
+            out += roomText(note);
+            if (note.facts.freeBytes < bytesToWrite(result))
+                out += "    less than the " + std::to_string(bytesToWrite(result)) +
+                       " bytes the run writes: the real run would likely end in \"Disk full\"\n";
+        }
     }
 }
 

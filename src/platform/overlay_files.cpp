@@ -291,8 +291,12 @@ HostResult OverlayFiles::write(int descriptor, const void* buffer, std::size_t s
         return stopHere(OverlayStop::Reason::CeilingMet, file.hostPath, file.hostKind);
     }
     std::string& content = file.content;
-    if (content.size() < handle->position + size)
-        content.resize(handle->position + size);
+    std::size_t needed = handle->position + size;
+    // Grown by hand, so that the ceiling bounds what is held, not half of it.
+    if (needed > content.capacity())
+        content.reserve(std::min(std::max(needed, 2 * content.capacity()), writtenFileCeiling));
+    if (content.size() < needed)
+        content.resize(needed);
     content.replace(handle->position, size, static_cast<const char*>(buffer), size);
     handle->position += size;
     return HostResult::success(static_cast<long>(size));

@@ -101,7 +101,7 @@ std::vector<TruthCase> specialFileCases() {
                                  std::filesystem::remove(tree.path(relative));
                                  std::filesystem::create_symlink(device, tree.path(relative));
                              },
-                             ""});
+                             "(a link to a character device)"});
         }
         for (mode_t mode : {0666, 0600}) {
             cases.push_back({name + (mode == 0666 ? "IsAFifo" : "IsAFifoOfAnotherUser"),
@@ -111,7 +111,7 @@ std::vector<TruthCase> specialFileCases() {
                                  ASSERT_EQ(mkfifo(tree.path(relative).c_str(), mode), 0);
                                  ASSERT_EQ(chmod(tree.path(relative).c_str(), mode), 0);
                              },
-                             ""});
+                             "(a FIFO (named pipe))"});
         }
     }
     for (const auto& [name, relative] : openedFiles()) {
@@ -122,7 +122,9 @@ std::vector<TruthCase> specialFileCases() {
                              std::filesystem::create_symlink(tree.path("BBS/NOWHERE"),
                                                              tree.path(relative));
                          },
-                         ""});
+                         // The configuration's link is spelled in lower case, so the
+                         // run looks for it under its DOS name and finds nothing.
+                         name == "Config" ? "" : "is a link that leads nowhere"});
     }
     return cases;
 }
