@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,9 +39,9 @@ namespace {
 // The names a tree is made of: what the run looks for, in several spellings,
 // and a few that it must pass by.
 const char* const directoryNames[] = {"TRIBBS", "tribbs", "BBS", "bbs", "DISPLAY", "Display"};
-const char* const fileNames[] = {"GRELDOCK.CFG", "greldock.cfg", "TRIBBS.SYS", "tribbs.sys",
-                                 "WELCOME.TXT", "welcome.txt", "1.BBS", "1.bbs", "57.BBS",
-                                 "door.sys", "LONGNAME.TEXT", "CAF\xc9.TXT"};
+const char* const fileNames[] = {"GRELDOCK.CFG", "greldock.cfg", "TRIBBS.SYS",    "tribbs.sys",
+                                 "WELCOME.TXT",  "welcome.txt",  "1.BBS",         "1.bbs",
+                                 "57.BBS",       "door.sys",     "LONGNAME.TEXT", "CAF\xc9.TXT"};
 const unsigned modes[] = {0644, 0444, 0600, 0000, 0755};
 
 const std::vector<std::string>& corpusPieces() {
@@ -55,7 +57,8 @@ const std::vector<std::string>& corpusPieces() {
             for (const auto& entry : std::filesystem::directory_iterator(
                      std::string(GRELDOCK_FUZZ_CORPUS) + "/" + harness, ignored)) {
                 std::ifstream in(entry.path(), std::ios::binary);
-                found.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+                found.emplace_back(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
             }
         }
         return found;
@@ -115,8 +118,8 @@ std::vector<Item> planTree(Input& input) {
             item.mode |= 0700;
         unsigned source = input.byte();
         const std::vector<std::string>& pieces = corpusPieces();
-        item.content = source < 128 ? pieces[source % pieces.size()]
-                                    : std::string(input.take(source - 100));
+        item.content =
+            source < 128 ? pieces[source % pieces.size()] : std::string(input.take(source - 100));
         item.target = fileNames[input.byte() % std::size(fileNames)];
         items.push_back(item);
     }
@@ -252,16 +255,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(dry.ending == real.ending, "the dry run ends as the real run");
     require(dry.failures == real.failures, "the dry run fails where the real run does");
 
+    std::string dryTop = dryDrive;
+    if (char* real = ::realpath(dryDrive.c_str(), nullptr)) {
+        dryTop = real;
+        std::free(real);
+    }
     std::map<std::string, std::string> written;
     for (const PredictedFile& file : predicted.files) {
         if (file.existsOnHost && file.hostKind != HostFileKind::Regular)
             continue;
-        written[file.hostPath.substr(dryDrive.size() + 1)] = file.content;
+        // A link is written through: the file that changes is its target.
+        std::string path = file.hostPath;
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+        if (path.starts_with(dryTop + "/"))
+            written[path.substr(dryTop.size() + 1)] = file.content;
     }
     for (const auto& [path, entry] : snapshot(realDrive)) {
         auto old = realBefore.find(path);
         bool changed = old == realBefore.end() || !(old->second == entry);
         auto prediction = written.find(path);
+        if (changed && prediction == written.end() && std::getenv("GRELDOCK_FUZZ_SHOW"))
+            std::fprintf(stderr, "%s\nwritten but not predicted: %s\n",
+                         formatReport(predicted, true).c_str(), path.c_str());
         if (changed)
             require(prediction != written.end(), "every file the real run wrote is predicted");
         if (prediction != written.end() && S_ISREG(entry.mode))

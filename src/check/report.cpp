@@ -137,8 +137,7 @@ std::string oddFileText(const CheckResult& result, const std::string& hostPath) 
     std::string text = facts.isLink ? " (a link" : " (";
     if (facts.isLink && facts.kind == HostFileKind::Other)
         return text + " that leads nowhere)";
-    if (facts.kind != HostFileKind::Regular)
-        text += std::string(facts.isLink ? " to " : "") + kindText(facts.kind);
+    text += std::string(facts.isLink ? " to " : "") + kindText(facts.kind);
     return text + ")";
 }
 
