@@ -4,9 +4,12 @@
 // For each: the same ending, step, failure number and written files, the tree
 // left exactly as it was, and a dry run that ends and never waits.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -167,6 +170,38 @@ TEST_P(WithASpecialFile, TheDryRunPredictsTheRealRunAndNeverWaits) {
 
 INSTANTIATE_TEST_SUITE_P(DryRunTruth, WithASpecialFile, ::testing::ValuesIn(specialFileCases()),
                          [](const auto& info) { return info.param.name; });
+
+bool setImmutable(const std::string& path, bool immutable) {
+    int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return false;
+    int flags = 0;
+    bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = immutable ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(descriptor);
+    return done;
+}
+
+// An immutable display directory refuses a new file to everyone, root included.
+TEST(DryRunTruth, AnImmutableDirectoryIsPredicted) {
+    bool made = true;
+    SideBySide run = runSideBySide(
+        [&](const TempTree& tree) {
+            openTree(tree);
+            std::filesystem::remove(tree.path("BBS/DISPLAY/1.BBS"));
+            made = made && setImmutable(tree.path("BBS/DISPLAY"), true);
+        },
+        [](const TempTree& tree) { setImmutable(tree.path("BBS/DISPLAY"), false); });
+    if (!made)
+        GTEST_SKIP() << "this file system keeps no immutable flag, or the test may not set it";
+    if (run.skipped)
+        GTEST_SKIP() << run.skipReason;
+    expectSameRun(run, {"Immutable", {}, "failure 75 \"Path/File access error\""});
+    EXPECT_THAT(run.dry.report, HasSubstr("refuses a new file"));
+}
 
 // A read-only bind mount over the display directory, made in a mount
 // namespace of a child of its own, where this host lets a test make one.

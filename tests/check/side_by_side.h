@@ -232,8 +232,10 @@ struct SideBySide {
     bool dryRunEnded = true;
 };
 
-// The dry run on one tree, the real run on its twin, built alike by setUp.
-inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setUp) {
+// The dry run on one tree, the real run on its twin, built alike by setUp;
+// tearDown, if any, undoes on each what would keep it from being removed.
+inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setUp,
+                                const std::function<void(const TempTree&)>& tearDown = {}) {
     SideBySide result;
     TempTree tree;
     TempTree twin;
@@ -260,6 +262,10 @@ inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setU
     result.real.waited = real == ChildOutcome::TimedOut;
     if (!result.real.waited)
         result.real.files = changedFiles(twin.root(), twinBefore);
+    if (tearDown) {
+        tearDown(tree);
+        tearDown(twin);
+    }
     return result;
 }
 
