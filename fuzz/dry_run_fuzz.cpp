@@ -252,6 +252,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Outcome dry = outcomeOf(predicted.record);
     Outcome real = outcomeOf(record);
+    if (std::getenv("GRELDOCK_FUZZ_SHOW")) {
+        std::fprintf(stderr, "%s\nreal run:", formatReport(predicted, false).c_str());
+        for (const auto& [step, number] : real.failures)
+            std::fprintf(stderr, " failure %d at step %d;", number, step);
+        std::fprintf(stderr, "\n");
+    }
     require(dry.ending == real.ending, "the dry run ends as the real run");
     require(dry.failures == real.failures, "the dry run fails where the real run does");
 

@@ -62,7 +62,8 @@ enum class HostFileKind { Regular, Directory, Fifo, CharacterDevice, BlockDevice
 struct HostFileFacts {
     HostFileKind kind = HostFileKind::Regular;
     long long size = 0;
-    bool isLink = false;  // the path itself names a symbolic link
+    bool isLink = false;     // the path itself names a symbolic link
+    std::string linkTarget;  // what a link holds, as written
 };
 
 // What a file system tells of itself.
@@ -123,8 +124,9 @@ class HostFiles {
     }
     // Every environment variable whose name begins with a prefix, in the order
     // the environment holds them.
-    virtual HostResult listEnvironment(const std::string& /*prefix*/,
-                                       std::vector<std::pair<std::string, std::string>>& /*found*/) {
+    virtual HostResult listEnvironment(
+        const std::string& /*prefix*/,
+        std::vector<std::pair<std::string, std::string>>& /*found*/) {
         return HostResult::failure(ENOSYS);
     }
 };

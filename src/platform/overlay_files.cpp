@@ -70,6 +70,28 @@ OverlayFile* OverlayFiles::heldFile(const std::string& path) {
     return found == files_.end() ? nullptr : &found->second;
 }
 
+OverlayFile* OverlayFiles::heldThroughLink(const std::string& path) {
+    bool anyCreated = std::any_of(files_.begin(), files_.end(),
+                                  [](const auto& held) { return !held.second.existedOnHost; });
+    if (!anyCreated)
+        return nullptr;
+    HostFileFacts facts;
+    std::optional<HostResult> described = kindOf(path, facts);
+    if (!described || !described->ok() || !facts.isLink || facts.kind != HostFileKind::Other)
+        return nullptr;
+    std::string target =
+        facts.linkTarget.starts_with('/')
+            ? facts.linkTarget
+            : parentOf(path) + (parentOf(path) == "/" ? "" : "/") + facts.linkTarget;
+    OverlayFile* file = heldFile(target);
+    return file != nullptr && !file->existedOnHost ? file : nullptr;
+}
+
+OverlayFile* OverlayFiles::heldOrLinked(const std::string& path) {
+    OverlayFile* file = heldFile(path);
+    return file != nullptr ? file : heldThroughLink(path);
+}
+
 OverlayFile& OverlayFiles::hold(const std::string& path, bool existedOnHost,
                                 FileIdentity identity) {
     OverlayFile& file = files_[path];
@@ -120,8 +142,16 @@ std::optional<std::string> OverlayFiles::workingDirectory() {
 
 HostResult OverlayFiles::inspect(const std::string& path, HostEntry& entry) {
     const OverlayFile* file = heldFile(path);
-    if (file == nullptr || file->existedOnHost)
+    if (file != nullptr && file->existedOnHost)
         return host_.inspect(path, entry);
+    if (file == nullptr) {
+        HostResult looked = host_.inspect(path, entry);
+        if (looked.ok() || looked.error != ENOENT)
+            return looked;
+        file = heldThroughLink(path);
+        if (file == nullptr)
+            return looked;
+    }
     entry = HostEntry{};
     entry.identity = file->identity;
     return HostResult::success();
@@ -142,7 +172,7 @@ HostResult OverlayFiles::listDirectory(const std::string& path, std::vector<std:
 }
 
 HostResult OverlayFiles::openForReading(const std::string& path) {
-    if (OverlayFile* file = heldFile(path))
+    if (OverlayFile* file = heldOrLinked(path))
         return newHandle({-1, file, 0, false, false, path});
     HostFileFacts facts;
     std::optional<HostResult> described = kindOf(path, facts);
@@ -180,7 +210,7 @@ HostResult OverlayFiles::probeWrite(const std::string& path, const HostFileFacts
 }
 
 HostResult OverlayFiles::openForWriting(const std::string& path) {
-    if (OverlayFile* file = heldFile(path))
+    if (OverlayFile* file = heldOrLinked(path))
         return newHandle({-1, file, 0, true, false, path});
     HostFileFacts facts;
     std::optional<HostResult> described = kindOf(path, facts);
@@ -328,8 +358,8 @@ HostResult OverlayFiles::close(int descriptor) {
 
 HostResult OverlayFiles::describe(const std::string& path, HostFileFacts& facts) {
     if (const OverlayFile* file = heldFile(path); file != nullptr && !file->existedOnHost) {
-        facts = HostFileFacts{HostFileKind::Regular, static_cast<long long>(file->content.size()),
-                              false};
+        facts = HostFileFacts{};
+        facts.size = static_cast<long long>(file->content.size());
         return HostResult::success();
     }
     return host_.describe(path, facts);

@@ -116,6 +116,9 @@ class OverlayFiles final : public HostFiles {
     };
 
     OverlayFile* heldFile(const std::string& path);
+    // A file the run made in memory that a link on the host, dangling there, names.
+    OverlayFile* heldThroughLink(const std::string& path);
+    OverlayFile* heldOrLinked(const std::string& path);
     OverlayFile& hold(const std::string& path, bool existedOnHost, FileIdentity identity);
     HostResult newHandle(Handle handle);
     Handle* findHandle(int descriptor);

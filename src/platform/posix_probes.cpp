@@ -41,6 +41,13 @@ HostResult PosixFiles::describe(const std::string& path, HostFileFacts& facts) {
     if (::lstat(path.c_str(), &own) != 0)
         return HostResult::failure(errno);
     facts.isLink = S_ISLNK(own.st_mode);
+    if (facts.isLink) {
+        char target[PATH_MAX];
+        ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0)
+            return HostResult::failure(errno);
+        facts.linkTarget.assign(target, static_cast<std::size_t>(length));
+    }
     struct stat target = own;
     if (facts.isLink && ::stat(path.c_str(), &target) != 0) {
         // A link that leads nowhere is still an entry of its directory.

@@ -129,6 +129,14 @@ std::vector<TruthCase> specialFileCases() {
                          // run looks for it under its DOS name and finds nothing.
                          name == "Config" ? "" : "is a link that leads nowhere"});
     }
+    // The link leads nowhere until the run makes the notice it names.
+    cases.push_back({"DisplayFileIsALinkToTheNoticeTheRunCreates",
+                     [](const TempTree& tree) {
+                         openTree(tree);
+                         std::filesystem::remove(tree.path("BBS/DISPLAY/1.BBS"));
+                         std::filesystem::create_symlink("1.BBS", tree.path("BBS/DISPLAY/57.BBS"));
+                     },
+                     "failure 55 \"File already open\""});
     return cases;
 }
 
