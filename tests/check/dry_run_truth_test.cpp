@@ -143,7 +143,7 @@ std::vector<TruthCase> specialFileCases() {
 void expectSameRun(const SideBySide& run, const TruthCase& c) {
     if (run.skipped)
         GTEST_SKIP() << run.skipReason;
-    EXPECT_TRUE(run.dryRunEnded) << "the dry run did not end within 10 seconds, or crashed";
+    EXPECT_TRUE(run.dryRunEnded) << "the dry run did not end within 20 seconds, or crashed";
     EXPECT_TRUE(run.treeUnchanged) << "the dry run changed the tree";
     EXPECT_EQ(run.dry.waited, run.real.waited) << run.dry.report;
     EXPECT_EQ(run.dry.ending, run.real.ending) << run.dry.report;

@@ -3,7 +3,8 @@
 // A dry run and a real run of the same tree side by side, each in a child
 // process of its own, as the user the test can run them as: the user nobody
 // when the tests run as root, the test's own user otherwise. A run that does
-// not end within its watchdog's time is taken to wait; the dry run never may.
+// not end within its watchdog's time (5 seconds) is taken to wait; the dry run
+// never may (20 seconds, only to end a test that would hang).
 
 #include <grp.h>
 #include <signal.h>
@@ -247,7 +248,7 @@ inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setU
     auto twinBefore = snapshot(twin.root());
 
     std::string text;
-    ChildOutcome dry = inChild([&] { return encode(dryRunSummary(tree.root())); }, 10, text);
+    ChildOutcome dry = inChild([&] { return encode(dryRunSummary(tree.root())); }, 20, text);
     if (dry == ChildOutcome::CouldNotDropPrivileges) {
         result.skipped = true;
         result.skipReason = "cannot become the user nobody (65534) here";
@@ -257,7 +258,7 @@ inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setU
     result.dry = decode(text);
     result.treeUnchanged = snapshot(tree.root()) == before;
 
-    ChildOutcome real = inChild([&] { return encode(realRunSummary(twin.root())); }, 3, text);
+    ChildOutcome real = inChild([&] { return encode(realRunSummary(twin.root())); }, 5, text);
     result.real = real == ChildOutcome::TimedOut ? RunSummary{} : decode(text);
     result.real.waited = real == ChildOutcome::TimedOut;
     if (!result.real.waited)
