@@ -20,9 +20,9 @@ TEST(CheckProgram, ExplainsItselfWithHelp) {
     TempTree tree;
     ProgramRun run = runCheckProgram(tree.root(), {"--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_THAT(run.output, StartsWith("usage: greldock-check [--show | --show=raw"));
+    EXPECT_THAT(run.output, StartsWith("usage: greldock-check [--show | --show=raw[:NAME]]"));
     EXPECT_THAT(run.output, HasSubstr("nothing on\ndisk is created, changed or emptied"));
-    EXPECT_THAT(run.output, HasSubstr("4 the check itself\ncould not look"));
+    EXPECT_THAT(run.output, HasSubstr("4 the check itself could not look"));
     EXPECT_TRUE(tree.listAll().empty());
 }
 

@@ -13,10 +13,10 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: greldock-check [--show | --show=raw | --show=raw:NAME] | --help | --version\n";
+    "usage: greldock-check [--show | --show=raw[:NAME]] | --help | --version\n";
 
 constexpr std::string_view help =
-    "usage: greldock-check [--show | --show=raw | --show=raw:NAME] | --help | --version\n"
+    "usage: greldock-check [--show | --show=raw[:NAME]] | --help | --version\n"
     "Runs greldock's whole run here, with the same drive variables (GRELDOCK_DRIVE_<L>)\n"
     "and working directory, but keeps every file it would write in memory: nothing on\n"
     "disk is created, changed or emptied, and no key is awaited. It reports each file\n"
@@ -24,17 +24,18 @@ constexpr std::string_view help =
     "only the stage), what the screen would show, which files would change, and hints\n"
     "for common set-up mistakes. Run it as the user the BBS runs greldock as: every\n"
     "open is answered as the host answers that user.\n"
-    "  --show          also print the bytes of every file the run would write, escaped\n"
-    "  --show=raw      print only the exact bytes of the files the run would write, one\n"
-    "                  after the other, to standard output (for cmp)\n"
-    "  --show=raw:NAME the same for one file, named by its host path, its DOS path or\n"
-    "                  its last name (57.BBS)\n"
+    "  --show          also print the bytes of every file the run would write,\n"
+    "                  escaped as the report says\n"
+    "  --show=raw      print only the exact bytes of the files the run would write,\n"
+    "                  one after the other, to standard output (for cmp)\n"
+    "  --show=raw:NAME the same for one file, named by its host path, its DOS path\n"
+    "                  or its last name (57.BBS)\n"
     "  --version       print the version\n"
-    "Exit status: 0 the run would end normally or with no user to process, 1 through a\n"
-    "trap exit, 2 for a wrong argument, 3 with an untrapped failure, 4 the check itself\n"
-    "could not look (a question it asked the host went unanswered; the report says\n"
-    "which), 5 the run would wait (a FIFO or a device) or write more than the check\n"
-    "holds in memory, so how it ends is not known.\n";
+    "Exit status: 0 the run would end normally or with no user to process,\n"
+    "1 through a trap exit, 2 for a wrong argument, 3 with an untrapped failure,\n"
+    "4 the check itself could not look (a question it asked the host went\n"
+    "unanswered; the report says which), 5 the run would wait (a FIFO or a device)\n"
+    "or write more than the check holds in memory, so how it ends is not known.\n";
 
 void writeError(std::string_view text) {
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
