@@ -18,7 +18,7 @@ seconds=${1:-12}
 shift || true
 harnesses=("$@")
 if [ ${#harnesses[@]} -eq 0 ]; then
-    harnesses=(field_reader line_copy path_resolver number_output notice_run)
+    harnesses=(field_reader line_copy path_resolver number_output notice_run dry_run)
 fi
 
 cmake -S "$top" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
@@ -40,6 +40,7 @@ mkdir -p "$scratch"
 max_len() {
     case $1 in
         notice_run) echo 8192 ;;
+        dry_run) echo 2048 ;;
         number_output) echo 64 ;;
         path_resolver) echo 512 ;;
         *) echo 4096 ;;

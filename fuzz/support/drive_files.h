@@ -43,6 +43,9 @@ class DriveFiles final : public testing::TreeFiles {
     HostResult openForAppending(const std::string& path) override {
         return counted(TreeFiles::openForAppending(path));
     }
+    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
+        return counted(TreeFiles::openWithoutWaiting(path, forWriting));
+    }
 
     // Bytes the host has delivered on an open descriptor so far.
     std::size_t bytesRead(int descriptor) const {

@@ -1,14 +1,15 @@
 #include "check/dry_run.h"
 
-#include "run/notice_run.h"
+#include <algorithm>
+
 #include "check/captured_process.h"
 #include "check/hints.h"
 #include "console/console.h"
+#include "run/notice_run.h"
 
 namespace greldock {
 
 namespace {
-
 
 bool opened(const ChannelOpen* open) {
     return open != nullptr && !open->failure;
@@ -29,6 +30,7 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     CheckResult result;
     DriveTable drives = DriveTable::fromHost(overlay_);
     describeDrives(drives, result);
+    overlay_.onStop([&] { result.eventsBeforeStop = result.record.events().size(); });
 
     CapturedProcess process;
     std::unique_ptr<Console> console = openConsole(process);
@@ -37,26 +39,40 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     noticeRun.run();
     result.screen = process.output();
 
+    overlay_.onStop({});
+    result.stop = overlay_.stop();
     replayRecords(drives, result);
     predictFiles(result);
+    describeFoundFiles(result);
+    noteRoomForWrittenFiles(result);
     result.hints = findHints(result, overlay_, drives);
+    result.unanswered = overlay_.unanswered();
     return result;
 }
 
 void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        std::optional<std::string> value =
-            overlay_.environment(std::string("GRELDOCK_DRIVE_") + letter);
-        if (value && !drives.exists(letter))
-            result.ignoredDrives.push_back({letter, *value});
         if (!drives.exists(letter))
             continue;
-        DriveLine line{letter, drives.hostRoot(letter), value.has_value(), false};
+        std::optional<std::string> value =
+            overlay_.environment(std::string(DriveTable::variablePrefix) + letter);
+        // C: is the default root unless its variable named an absolute directory.
+        bool mapped = value.has_value() && !value->empty() && value->front() == '/';
+        DriveLine line{letter, drives.hostRoot(letter), mapped, false, false};
         HostEntry entry;
-        line.hostDirectoryExists = overlay_.inspect(line.hostRoot, entry).ok() && entry.isDirectory;
+        HostResult looked = overlay_.inspect(line.hostRoot, entry);
+        if (!looked.ok() && !OverlayFiles::isAnswer(looked.error))
+            overlay_.noteUnanswered(HostCall::Inspect, line.hostRoot, looked.error);
+        line.hostEntryExists = looked.ok();
+        line.hostDirectoryExists = looked.ok() && entry.isDirectory;
         result.drives.push_back(line);
     }
-    result.workingDirectory = overlay_.workingDirectory().value_or("");
+    HostResult listed = DriveTable::ignoredVariables(overlay_, result.ignoredDrives);
+    if (!listed.ok())
+        overlay_.noteUnanswered(HostCall::ListEnvironment, "GRELDOCK_DRIVE_*", listed.error);
+    std::optional<std::string> working = overlay_.workingDirectory();
+    result.workingDirectoryKnown = working.has_value();
+    result.workingDirectory = working.value_or("");
     result.currentDirectory = std::string(1, drives.currentDrive()) + ":";
     for (const std::string& name : drives.currentDirectory())
         result.currentDirectory += "\\" + name;
@@ -103,8 +119,9 @@ void DryRun::predictFiles(CheckResult& result) {
         predicted.hostPath = file->hostPath;
         predicted.content = file->content;
         predicted.existsOnHost = file->existedOnHost;
-        if (file->existedOnHost)
-            predicted.onDisk = overlay_.hostContent(file->hostPath);
+        predicted.hostKind = file->hostKind;
+        predicted.hostSize = file->hostSize;
+        predicted.ceilingMet = file->ceilingMet;
         for (const RunEvent& event : result.record.events()) {
             const auto* open = std::get_if<ChannelOpen>(&event);
             if (open != nullptr && open->location && open->fullPath &&
@@ -116,17 +133,65 @@ void DryRun::predictFiles(CheckResult& result) {
     }
 }
 
-int checkExitStatus(const CheckResult& result) {
+void DryRun::describeFoundFiles(CheckResult& result) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (open == nullptr || !open->location ||
+            open->location->status == HostLocation::Status::Refused)
+            continue;
+        // A missing name may still be a link that leads nowhere.
+        const std::string& path = open->location->hostPath;
+        HostFileFacts facts;
+        HostResult described = overlay_.describePath(path, facts);
+        if (!described.ok()) {
+            if (!OverlayFiles::isAnswer(described.error))
+                overlay_.noteUnanswered(HostCall::DescribePath, path, described.error);
+            continue;
+        }
+        if (facts.isLink || facts.kind != HostFileKind::Regular)
+            result.oddFiles[path] = facts;
+    }
+}
+
+// Files that exist are written in their own directory's file system, which a
+// create never asked about.
+void DryRun::noteRoomForWrittenFiles(CheckResult& result) {
+    std::vector<std::string> asked;
+    for (const RoomNote& note : overlay_.roomNotes()) asked.push_back(note.directory);
+    std::vector<RoomNote> notes = overlay_.roomNotes();
+    for (const PredictedFile& file : result.files) {
+        if (!file.existsOnHost || file.hostKind != HostFileKind::Regular)
+            continue;
+        std::string directory =
+            file.hostPath.substr(0, std::max<std::size_t>(file.hostPath.rfind('/'), 1));
+        if (std::find(asked.begin(), asked.end(), directory) != asked.end())
+            continue;
+        asked.push_back(directory);
+        HostFileSystemFacts facts;
+        HostResult room = overlay_.describeFileSystem(directory, facts);
+        if (room.ok())
+            notes.push_back({directory, facts});
+        else if (!OverlayFiles::isAnswer(room.error))
+            overlay_.noteUnanswered(HostCall::DescribeFileSystem, directory, room.error);
+    }
+    result.roomNotes = notes;
+}
+
+int exitStatusOf(const CheckResult& result) {
+    if (!result.unanswered.empty())
+        return couldNotLookStatus;
+    if (result.stop)
+        return stoppedStatus;
     switch (result.record.ending()) {
         case RunEnding::Normal:
         case RunEnding::NoUserExit:
-            return 0;
+            return normalStatus;
         case RunEnding::TrapExit:
-            return 1;
+            return trapExitStatus;
         case RunEnding::Untrapped:
-            return 3;
+            return untrappedStatus;
     }
-    return 3;
+    return untrappedStatus;
 }
 
 }  // namespace greldock

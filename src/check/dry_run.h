@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,12 +18,7 @@ struct DriveLine {
     std::string hostRoot;
     bool mapped = false;  // set by a GRELDOCK_DRIVE_ variable, not the default C: = /
     bool hostDirectoryExists = false;
-};
-
-// A GRELDOCK_DRIVE_ variable that names no drive, because its value is not absolute.
-struct IgnoredDrive {
-    char letter = 'C';
-    std::string value;
+    bool hostEntryExists = false;  // something is there, but it may be no directory
 };
 
 // A file the run would write, as it would stand at the end of the run.
@@ -31,12 +27,15 @@ struct PredictedFile {
     std::string dosPath;  // empty when no open of the run names it
     std::string content;
     bool existsOnHost = false;
-    std::optional<std::string> onDisk;  // what the host file holds now, if it can be read
+    HostFileKind hostKind = HostFileKind::Regular;
+    long long hostSize = 0;  // from stat; a file the run only writes is never read
+    bool ceilingMet = false;
 };
 
 struct CheckResult {
     std::vector<DriveLine> drives;
-    std::vector<IgnoredDrive> ignoredDrives;
+    std::vector<IgnoredDriveVariable> ignoredDrives;
+    bool workingDirectoryKnown = true;
     std::string workingDirectory;
     std::string currentDirectory;  // drive, ':' and the DOS directory, "C:\BBS"
     RunRecord record;
@@ -45,6 +44,16 @@ struct CheckResult {
     std::string screen;
     std::vector<PredictedFile> files;
     std::vector<std::string> hints;
+    // Where the check stopped the run short, and the number of run events
+    // before it: what the run did after that is no prediction.
+    std::optional<OverlayStop> stop;
+    std::size_t eventsBeforeStop = 0;
+    // Questions the check could not get answered: its prediction may be wrong there.
+    std::vector<UnansweredQuestion> unanswered;
+    std::vector<RoomNote> roomNotes;
+    // What each host file the run found is, by host path, when it is no regular
+    // file or is a link.
+    std::map<std::string, HostFileFacts> oddFiles;
 };
 
 // Runs greldock's main sequence on an overlay of the host files, so that the
@@ -62,12 +71,21 @@ class DryRun {
     void describeDrives(const DriveTable& drives, CheckResult& result);
     void replayRecords(const DriveTable& drives, CheckResult& result);
     void predictFiles(CheckResult& result);
+    void describeFoundFiles(CheckResult& result);
+    void noteRoomForWrittenFiles(CheckResult& result);
 
     OverlayFiles overlay_;
 };
 
-// The status greldock-check ends with: 0 for a normal end or the no-user exit,
-// 1 for a trap exit, 3 for an untrapped failure.
-int checkExitStatus(const CheckResult& result);
+// The statuses greldock-check ends with.
+inline constexpr int normalStatus = 0;        // a normal end or the no-user exit
+inline constexpr int trapExitStatus = 1;      // an exit through a trap
+inline constexpr int usageStatus = 2;         // a wrong argument
+inline constexpr int untrappedStatus = 3;     // an untrapped failure
+inline constexpr int couldNotLookStatus = 4;  // a question the check asked went unanswered
+inline constexpr int stoppedStatus = 5;       // the run would wait, or write past the ceiling
+
+// The status for a dry run's result.
+int exitStatusOf(const CheckResult& result);
 
 }  // namespace greldock

@@ -11,7 +11,6 @@ namespace greldock {
 
 namespace {
 
-
 std::string quoted(std::string_view text) {
     return "\"" + visibleBytes(text) + "\"";
 }
@@ -249,9 +248,165 @@ void readOnlyHints(const CheckResult& result, std::vector<std::string>& hints) {
     }
 }
 
+// The drop file's open, when the run failed it.
+const ChannelOpen* failedDropFileOpen(const CheckResult& result) {
+    const ChannelOpen* open = result.record.openOf(dropFileChannel);
+    return open != nullptr && open->failure ? open : nullptr;
+}
+
+void bbsPathHints(const CheckResult& result, std::vector<std::string>& hints) {
+    const std::optional<RunConfig>& config = result.record.config();
+    if (!config || config->bbsPath.empty())
+        return;
+    const std::string& bbsPath = config->bbsPath;
+    if (bbsPath.back() == '\\' || bbsPath.back() == '/') {
+        hints.push_back("The BBS directory " + quoted(bbsPath) +
+                        " in GRELDOCK.CFG ends in a backslash, and greldock puts one of its own"
+                        " in front of every name, so its paths read like " +
+                        quoted(bbsPath + std::string(dropFileName)) +
+                        ". Write the directory without the backslash at the end (C:\\BBS).");
+    }
+    const ChannelOpen* open = failedDropFileOpen(result);
+    if (open == nullptr)
+        return;
+    bool hasDrive = bbsPath.size() >= 2 && bbsPath[1] == ':';
+    if (!hasDrive && bbsPath.front() == '/') {
+        hints.push_back("The BBS directory " + quoted(bbsPath) +
+                        " in GRELDOCK.CFG is written as a Linux path. greldock reads it as a DOS"
+                        " path on the current drive (" +
+                        result.currentDirectory.substr(0, 2) + "), so it looks for " +
+                        (open->fullPath ? *open->fullPath : std::string("TRIBBS.SYS")) +
+                        ". Write a DOS path such as C:\\BBS, and map its drive with a"
+                        " GRELDOCK_DRIVE_ variable.");
+    } else if (!hasDrive && bbsPath.front() != '\\') {
+        hints.push_back("The BBS directory " + quoted(bbsPath) +
+                        " in GRELDOCK.CFG is a relative path: greldock reads it below the"
+                        " current directory " +
+                        visibleBytes(result.currentDirectory) +
+                        ", which depends on where the BBS starts greldock. Write it from the"
+                        " root of a drive, such as C:\\BBS.");
+    }
+}
+
+void doorFileHints(const CheckResult& result, HostFiles& files, std::vector<std::string>& hints) {
+    const ChannelOpen* open = failedDropFileOpen(result);
+    if (open == nullptr || open->failure != FailureNumber::FileNotFound || !open->location)
+        return;
+    std::string directory = parentOf(open->location->hostPath);
+    std::vector<std::string> names;
+    if (!files.listDirectory(directory, names).ok())
+        return;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (!equalIgnoringAsciiCase(name, "door.sys") &&
+            !equalIgnoringAsciiCase(name, "door32.sys"))
+            continue;
+        hints.push_back(joinHostPath(directory, name) +
+                        " is a drop file of another layout. greldock reads TRIBBS.SYS only; for"
+                        " a BBS that writes " +
+                        toDosUpper(name) + " run greldock-door instead.");
+    }
+}
+
+// Describes a path for a hint; a host that cannot say is noted.
+bool described(OverlayFiles& files, const std::string& path, HostFileFacts& facts) {
+    HostResult result = files.describePath(path, facts);
+    if (!result.ok() && !OverlayFiles::isAnswer(result.error))
+        files.noteUnanswered(HostCall::DescribePath, path, result.error);
+    return result.ok();
+}
+
+// A template whose lines end in LF alone is one long line to greldock.
+void lfOnlyTemplateHint(const CheckResult& result, OverlayFiles& files,
+                        std::vector<std::string>& hints) {
+    const ChannelOpen* open = result.record.openOf(templateChannel);
+    if (open == nullptr || open->failure || !open->location)
+        return;
+    const std::string& path = open->location->hostPath;
+    HostFileFacts facts;
+    if (!described(files, path, facts) || facts.kind != HostFileKind::Regular)
+        return;
+    HostResult opened = files.openForReading(path);
+    if (!opened.ok())
+        return;
+    // The first block tells; the run itself reads in blocks of this size.
+    std::string start(channelBufferSize, '\0');
+    HostResult got = files.read(static_cast<int>(opened.value), start.data(), start.size());
+    files.close(static_cast<int>(opened.value));
+    if (!got.ok())
+        return;
+    start.resize(static_cast<std::size_t>(got.value));
+    if (start.find('\n') == std::string::npos || start.find('\r') != std::string::npos)
+        return;
+    hints.push_back("The template " + visibleBytes(path) +
+                    " has lines that end in LF only. greldock ends a line at a CR, so it copies"
+                    " the whole template as one line with CR LF behind it. Save it with CR LF"
+                    " line ends (for example with unix2dos).");
+}
+
+bool below(const std::string& root, const std::string& path) {
+    return root == "/" || path == root || path.starts_with(root + "/");
+}
+
+// A notice or display file that is a link out of its drive's directory.
+void linkHints(const CheckResult& result, OverlayFiles& files, const DriveTable& drives,
+               std::vector<std::string>& hints) {
+    for (int channel : {noticeChannel, displayChannel}) {
+        const ChannelOpen* open = result.record.openOf(channel);
+        if (open == nullptr || !open->fullPath || !open->location ||
+            open->location->status != HostLocation::Status::Found)
+            continue;
+        const std::string& path = open->location->hostPath;
+        HostFileFacts facts;
+        if (!described(files, path, facts) || !facts.isLink)
+            continue;
+        std::string target;
+        std::string root;
+        HostResult resolved = files.resolveLinks(path, target);
+        HostResult rootResolved = files.resolveLinks(drives.hostRoot((*open->fullPath)[0]), root);
+        if (!resolved.ok() || !rootResolved.ok()) {
+            int error = resolved.ok() ? rootResolved.error : resolved.error;
+            if (!OverlayFiles::isAnswer(error))
+                files.noteUnanswered(HostCall::ResolveLinks, path, error);
+            continue;
+        }
+        if (below(root, target))
+            continue;
+        hints.push_back(visibleBytes(path) + " is a link to " + visibleBytes(target) +
+                        ", outside the directory of drive " + std::string(1, (*open->fullPath)[0]) +
+                        ": (" + visibleBytes(root) + "). greldock follows it and writes there." +
+                        " If that is not meant, remove the link.");
+    }
+}
+
+// A create refused by the directory itself, for the user who runs this.
+void directoryRefusalHints(const CheckResult& result, std::vector<std::string>& hints) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (open == nullptr || !open->failure || !open->location ||
+            open->mode != OpenMode::Output ||
+            open->location->status != HostLocation::Status::LastNameMissing)
+            continue;
+        if (open->failure != FailureNumber::PathFileAccessError &&
+            open->failure != FailureNumber::PermissionDenied &&
+            open->failure != FailureNumber::TooManyFiles)
+            continue;
+        std::string directory = visibleBytes(parentOf(open->location->hostPath));
+        std::string why =
+            open->failure == FailureNumber::PermissionDenied
+                ? "its file system is mounted read-only"
+            : open->failure == FailureNumber::TooManyFiles
+                ? "its file system can take no new file entry"
+                : "the user running this may not write or search in it (or it is immutable)";
+        hints.push_back("greldock would create " + visibleBytes(open->location->hostPath) +
+                        ", but " + directory + " refuses a new file: " + why +
+                        ". Run the check as the user the BBS runs greldock as.");
+    }
+}
+
 }  // namespace
 
-std::vector<std::string> findHints(const CheckResult& result, HostFiles& files,
+std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& files,
                                    const DriveTable& drives) {
     std::vector<std::string> hints;
     if (result.configFields)
@@ -264,6 +419,11 @@ std::vector<std::string> findHints(const CheckResult& result, HostFiles& files,
     missingDirectoryHints(result, files, drives, hints);
     templateNameHint(result, files, hints);
     readOnlyHints(result, hints);
+    bbsPathHints(result, hints);
+    doorFileHints(result, files, hints);
+    lfOnlyTemplateHint(result, files, hints);
+    linkHints(result, files, drives, hints);
+    directoryRefusalHints(result, hints);
     return hints;
 }
 

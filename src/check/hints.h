@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/drive_table.h"
-#include "platform/host_files.h"
+#include "platform/overlay_files.h"
 
 namespace greldock {
 
@@ -13,7 +13,7 @@ struct CheckResult;
 // Plain-language explanations of the known set-up mistakes that explain how
 // the run went; none for a tree that is set up right. The files are those the
 // run saw, for the look-ups an explanation needs.
-std::vector<std::string> findHints(const CheckResult& result, HostFiles& files,
+std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& files,
                                    const DriveTable& drives);
 
 }  // namespace greldock

@@ -1,8 +1,11 @@
 #include "check/report.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "check/visible_bytes.h"
+#include "platform/host_error.h"
+#include "records/caller_info.h"
 #include "textio/number_output.h"
 
 namespace greldock {
@@ -32,28 +35,68 @@ std::string stepText(Step step) {
 }
 
 std::string stepLine(Step step) {
-    return "  step " + std::to_string(stepNumber(step)) + ": " + std::string(stepTitle(step)) + "\n";
+    return "  step " + std::to_string(stepNumber(step)) + ": " + std::string(stepTitle(step)) +
+           "\n";
+}
+
+std::string ignoredReason(const IgnoredDriveVariable& ignored) {
+    switch (ignored.reason) {
+        case IgnoredDriveVariable::Reason::Empty:
+            return "it is empty";
+        case IgnoredDriveVariable::Reason::NotAbsolute:
+            return "not an absolute directory (it must begin with /)";
+        case IgnoredDriveVariable::Reason::NotALetter:
+            return "the name does not end in one drive letter A to Z (upper case)";
+    }
+    return "";
+}
+
+void addIgnoredDrive(const CheckResult& result, const IgnoredDriveVariable& ignored,
+                     std::string& out) {
+    out += "  " + visibleBytes(ignored.name) + "=" + quoted(ignored.value) +
+           " is ignored: " + ignoredReason(ignored);
+    if (ignored.reason == IgnoredDriveVariable::Reason::NotALetter) {
+        out += "; no drive is mapped by it\n";
+        return;
+    }
+    char letter = ignored.name.back();
+    if (letter == 'C') {
+        bool root = std::any_of(result.drives.begin(), result.drives.end(),
+                                [](const DriveLine& d) { return d.letter == 'C' && !d.mapped; });
+        if (root) {
+            out += "; so C: falls back to the host root /\n";
+            return;
+        }
+    }
+    out += "; so drive " + std::string(1, letter) + ": does not exist\n";
 }
 
 void addDrives(const CheckResult& result, std::string& out) {
     out += "Drives\n";
     for (const DriveLine& drive : result.drives) {
-        std::string variable = std::string("GRELDOCK_DRIVE_") + drive.letter;
-        out += "  " + std::string(1, drive.letter) + ": " + drive.hostRoot;
-        out +=
-            drive.mapped ? "  (" + variable + ")" : "  (the default: " + variable + " is not set)";
-        if (!drive.hostDirectoryExists)
+        std::string variable = "GRELDOCK_DRIVE_" + std::string(1, drive.letter);
+        out += "  " + std::string(1, drive.letter) + ": " + visibleBytes(drive.hostRoot);
+        if (drive.mapped)
+            out += "  (" + variable + ")";
+        else
+            out += "  (the default: " + variable + " does not map it)";
+        if (!drive.hostEntryExists)
             out += "  -- no such directory on the host";
+        else if (!drive.hostDirectoryExists)
+            out += "  -- not a directory on the host: every path on " +
+                   std::string(1, drive.letter) + ": fails";
         out += "\n";
     }
-    for (const IgnoredDrive& ignored : result.ignoredDrives) {
-        out += "  GRELDOCK_DRIVE_" + std::string(1, ignored.letter) + "=" + quoted(ignored.value) +
-               " is ignored: not an absolute directory, so drive " +
-               std::string(1, ignored.letter) + ": does not exist\n";
-    }
-    out += "  working directory " + result.workingDirectory + "\n";
-    out += "  current drive and directory " + result.currentDirectory + "\n";
-    if (result.currentDirectory == "C:\\") {
+    for (const IgnoredDriveVariable& ignored : result.ignoredDrives)
+        addIgnoredDrive(result, ignored, out);
+    if (result.workingDirectoryKnown)
+        out += "  working directory " + visibleBytes(result.workingDirectory) + "\n";
+    else
+        out +=
+            "  working directory unknown: the host does not give it (removed, or a directory"
+            " above it cannot be searched), so greldock takes the root of C: as current\n";
+    out += "  current drive and directory " + visibleBytes(result.currentDirectory) + "\n";
+    if (result.currentDirectory == "C:\\" && result.workingDirectoryKnown) {
         for (const DriveLine& drive : result.drives) {
             if (drive.letter != 'C' || drive.hostRoot == result.workingDirectory)
                 continue;
@@ -67,7 +110,39 @@ void addDrives(const CheckResult& result, std::string& out) {
     }
 }
 
-std::string hostFileText(const ChannelOpen& open) {
+std::string kindText(HostFileKind kind) {
+    switch (kind) {
+        case HostFileKind::Regular:
+            return "a regular file";
+        case HostFileKind::Directory:
+            return "a directory";
+        case HostFileKind::Fifo:
+            return "a FIFO (named pipe)";
+        case HostFileKind::CharacterDevice:
+            return "a character device";
+        case HostFileKind::BlockDevice:
+            return "a block device";
+        case HostFileKind::Socket:
+            return "a socket";
+        case HostFileKind::Other:
+            return "an entry of an unknown kind";
+    }
+    return "";
+}
+
+std::string oddFileText(const CheckResult& result, const std::string& hostPath) {
+    auto found = result.oddFiles.find(hostPath);
+    if (found == result.oddFiles.end())
+        return "";
+    const HostFileFacts& facts = found->second;
+    std::string text = facts.isLink ? " (a link" : " (";
+    if (facts.isLink && facts.kind == HostFileKind::Other)
+        return text + " that leads nowhere)";
+    text += std::string(facts.isLink ? " to " : "") + kindText(facts.kind);
+    return text + ")";
+}
+
+std::string hostFileText(const CheckResult& result, const ChannelOpen& open) {
     if (!open.fullPath)
         return "none";
     if (!open.location)
@@ -75,7 +150,7 @@ std::string hostFileText(const ChannelOpen& open) {
     const HostLocation& location = *open.location;
     switch (location.status) {
         case HostLocation::Status::Found: {
-            std::string text = location.hostPath;
+            std::string text = visibleBytes(location.hostPath);
             if (location.entry.isDirectory)
                 text += " (a directory, not a file)";
             if (location.entry.readOnly)
@@ -83,35 +158,42 @@ std::string hostFileText(const ChannelOpen& open) {
             return text;
         }
         case HostLocation::Status::LastNameMissing:
+            if (result.oddFiles.contains(location.hostPath))
+                return visibleBytes(location.hostPath) + " is a link that leads nowhere";
             if (open.mode == OpenMode::Output) {
-                return location.hostPath + " (does not exist yet; the run creates it)";
+                return visibleBytes(location.hostPath) +
+                       " (does not exist yet; the run creates it)";
             }
-            return "none: nothing in " + parentOf(location.hostPath) + " matches " +
-                   nameOf(location.hostPath);
+            return "none: nothing in " + visibleBytes(parentOf(location.hostPath)) + " matches " +
+                   visibleBytes(nameOf(location.hostPath));
         case HostLocation::Status::Refused:
             if (location.errorInDirectory) {
                 return "none: a directory of the path is missing or not a directory (" +
-                       std::string(std::strerror(location.error)) + ")";
+                       hostErrorText(location.error) + ")";
             }
             return "none: the host refused the look-up (" +
-                   std::string(std::strerror(location.error)) + ")";
+                   hostErrorText(location.error) + ")";
     }
     return "";
 }
 
-void addOpen(const ChannelOpen& open, std::string& out) {
+void addOpen(const CheckResult& result, const ChannelOpen& open, std::string& out) {
     out += "    channel " + std::to_string(open.number) + ", " +
            (open.mode == OpenMode::Input ? "Input" : "Output") + "\n";
     out += "      path as built  " + quoted(open.pathAsBuilt) + "\n";
     out += "      DOS path       " +
            (open.fullPath ? visibleBytes(*open.fullPath) : "none: the path does not resolve") +
            "\n";
-    out += "      host file      " + hostFileText(open) + "\n";
+    bool found = open.location && open.location->status == HostLocation::Status::Found;
+    std::string odd = found ? oddFileText(result, open.location->hostPath) : "";
+    out += "      host file      " + hostFileText(result, open) + odd + "\n";
     out += "      outcome        " +
            (open.failure ? "failed: " + failureText(*open.failure) : std::string("opened")) + "\n";
 }
 
-std::string valueText(const ReplayedField& field) {
+}  // namespace
+
+std::string fieldValueText(const ReplayedField& field) {
     if (field.failure)
         return "failed: " + failureText(*field.failure);
     switch (field.definition->type) {
@@ -125,22 +207,59 @@ std::string valueText(const ReplayedField& field) {
     return "";
 }
 
+namespace {
+
+// The caller's password stands in the drop file as the field the run keeps
+// as ignoredText3; the report never shows it, only how long it is.
+bool isPassword(const ReplayedField& field) {
+    const auto& fields = callerInfoFields();
+    return field.definition == &callerFields()[indexOfMember(fields, &CallerInfo::ignoredText3)];
+}
+
+// A drop-file field that ran over a line end (an LF-only file read as one
+// field) may hold the password line: only its first line is shown.
+std::optional<std::size_t> endOfFirstLine(const std::string& bytes) {
+    std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string::npos || end + 2 >= bytes.size())
+        return std::nullopt;
+    return end;
+}
+
+std::string sourceText(const ReplayedField& field, bool dropFile) {
+    if (dropFile && isPassword(field))
+        return "(hidden: the caller's password, " + std::to_string(field.bytes.size()) + " bytes)";
+    std::optional<std::size_t> end = dropFile ? endOfFirstLine(field.bytes) : std::nullopt;
+    if (!end)
+        return quoted(field.bytes);
+    return quoted(field.bytes.substr(0, *end + 1)) + " and " +
+           std::to_string(field.bytes.size() - *end - 1) +
+           " bytes more, not shown (they may hold the caller's password)";
+}
+
+std::string shownValueText(const ReplayedField& field, bool dropFile) {
+    bool hidden = dropFile && (isPassword(field) || endOfFirstLine(field.bytes));
+    if (hidden && !field.failure && field.definition->type == FieldType::Text)
+        return "value (hidden, " + std::to_string(field.text.size()) + " bytes)";
+    return fieldValueText(field);
+}
+
 std::string padded(std::string text, std::size_t width) {
     if (text.size() < width)
         text.resize(width, ' ');
     return text;
 }
 
-void addFields(const ReplayedRecord& record, std::size_t fieldCount, std::string& out) {
+void addFields(const ReplayedRecord& record, std::size_t fieldCount, bool dropFile,
+               std::string& out) {
     for (const ReplayedField& field : record.fields) {
         std::string position = std::to_string(field.definition->position);
         out += "    " + padded(std::string(3 - position.size(), ' ') + position, 4) +
                padded(std::string(field.definition->name), 17) +
-               padded(std::string(fieldTypeName(field.definition->type)), 8) +
-               "from " + quoted(field.bytes);
+               padded(std::string(fieldTypeName(field.definition->type)), 8) + "from " +
+               sourceText(field, dropFile);
         if (field.metEnd)
             out += " and the end of the file";
-        out += ", " + valueText(field) + "\n";
+        out += ", " + shownValueText(field, dropFile) + "\n";
     }
     if (record.fields.size() < fieldCount) {
         out += "    fields " + std::to_string(record.fields.size() + 1) + " to " +
@@ -155,21 +274,19 @@ struct Printer {
     void operator()(const StepBegun& begun) {
         out += stepLine(begun.step);
         if (begun.step == Step::ReadConfig && result.configFields) {
-            addFields(*result.configFields, configFields().size(), out);
+            addFields(*result.configFields, configFields().size(), false, out);
         }
         if (begun.step == Step::ReadCallerInfo && result.callerFields) {
-            addFields(*result.callerFields, callerFields().size(), out);
+            addFields(*result.callerFields, callerFields().size(), true, out);
         }
     }
-    void operator()(const TrapSet& set) {
-        out += stepLine(stepSetting(set.trap));
-    }
-    void operator()(const ChannelOpen& open) { addOpen(open, out); }
+    void operator()(const TrapSet& set) { out += stepLine(stepSetting(set.trap)); }
+    void operator()(const ChannelOpen& open) { addOpen(result, open, out); }
     void operator()(const LevelTest& test) {
         bool equal = test.securityLevel == test.unvalidatedLevel;
         out +=
-            "    securityLevel " + std::to_string(test.securityLevel) + ", unvalidatedLevel " +
-            std::to_string(test.unvalidatedLevel) +
+            "    securityLevel " + plainInt16(test.securityLevel) + ", unvalidatedLevel " +
+            plainInt16(test.unvalidatedLevel) +
             (equal ? ": equal, the caller is reported\n" : ": they differ, no caller to report\n");
     }
     void operator()(const RaisedFailure& failure) {
@@ -183,13 +300,43 @@ struct Printer {
     }
 };
 
+std::string stopText(const OverlayStop& stop) {
+    std::string file = visibleBytes(stop.hostPath) + " is " + kindText(stop.kind);
+    if (stop.reason == OverlayStop::Reason::CeilingMet) {
+        return "the run would write more than " + std::to_string(writtenFileCeiling / 1048576) +
+               " MiB into " + visibleBytes(stop.hostPath) +
+               ", the most the check holds in memory for one file; the check stops the run"
+               " here, and the real run would go on writing";
+    }
+    if (stop.reason == OverlayStop::Reason::ReadsOnAndOn) {
+        return file +
+               " that gives bytes without end: greldock would read on from it for ever"
+               " (the check stopped after " +
+               std::to_string(deviceReadCeiling / 1048576) + " MiB)";
+    }
+    return file +
+           ": greldock would wait here, for another program to open its other end or"
+           " for input, and the check never waits; it stops the run here";
+}
+
 void addRun(const CheckResult& result, std::string& out) {
     out += "\nRun\n";
-    for (const RunEvent& event : result.record.events()) std::visit(Printer{result, out}, event);
+    const std::vector<RunEvent>& events = result.record.events();
+    std::size_t shown =
+        result.stop ? std::min(result.eventsBeforeStop, events.size()) : events.size();
+    for (std::size_t i = 0; i < shown; ++i) std::visit(Printer{result, out}, events[i]);
+    if (result.stop)
+        out += "    the check stops here: " + stopText(*result.stop) + "\n";
 }
 
 void addEnding(const CheckResult& result, std::string& out) {
     out += "\nEnding\n";
+    if (result.stop) {
+        out += "  not known: " + stopText(*result.stop) +
+               ". What greldock does after that"
+               " point is not shown.\n";
+        return;
+    }
     const RunRecord& record = result.record;
     std::string status = std::to_string(record.exitStatus());
     switch (record.ending()) {
@@ -229,33 +376,106 @@ void addEnding(const CheckResult& result, std::string& out) {
 
 void addScreen(const CheckResult& result, std::string& out) {
     out += "\nScreen (the bytes greldock writes with standard output redirected)\n";
+    if (result.stop) {
+        out += "  not known past the point where the check stopped the run\n";
+        return;
+    }
     for (const std::string& line : visibleLines(result.screen)) out += "  | " + line + "\n";
 }
 
 std::string changeText(const PredictedFile& file) {
     std::string size = std::to_string(file.content.size()) + " bytes";
+    if (file.ceilingMet)
+        return "would hold more than the " + std::to_string(writtenFileCeiling / 1048576) +
+               " MiB the check keeps; the first " + size + " are kept";
     if (!file.existsOnHost)
         return "would hold " + size + "; a new file";
-    if (!file.onDisk)
-        return "would hold " + size + "; what it holds now cannot be read";
-    if (*file.onDisk == file.content)
-        return "would hold " + size + ", the same bytes as now";
-    return "would hold " + size + "; it holds " + std::to_string(file.onDisk->size()) +
-           " bytes now, and they would change";
+    if (file.hostKind != HostFileKind::Regular)
+        return "is " + kindText(file.hostKind) +
+               " on the host: greldock opens it for writing, but"
+               " the host refuses to cut it to length 0 when the first bytes go out";
+    return "would hold " + size + "; it holds " + std::to_string(file.hostSize) +
+           " bytes now (size from the host; the check never reads a file the run only writes)";
+}
+
+std::string roomText(const RoomNote& note) {
+    std::string text = "  " + visibleBytes(note.directory) + ": its file system has " +
+                       std::to_string(note.facts.freeBytes) + " bytes";
+    if (note.facts.entriesCounted)
+        text += " and " + std::to_string(note.facts.freeEntries) + " file entries";
+    return text + " free now\n";
+}
+
+std::size_t bytesToWrite(const CheckResult& result) {
+    std::size_t total = 0;
+    for (const PredictedFile& file : result.files) total += file.content.size();
+    return total;
 }
 
 void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
-    out += "\nFiles the run would write\n";
+    out += "\nFiles the run would write (the check holds at most " +
+           std::to_string(writtenFileCeiling / 1048576) + " MiB of each in memory)\n";
     if (result.files.empty())
         out += "  none\n";
     for (const PredictedFile& file : result.files) {
-        out += "  " +
-               (file.dosPath.empty() ? file.hostPath : file.dosPath + " = " + file.hostPath) + "\n";
+        std::string hostPath = visibleBytes(file.hostPath);
+        out += "  " + (file.dosPath.empty() ? hostPath : file.dosPath + " = " + hostPath) + "\n";
         out += "    " + changeText(file) + "\n";
         if (!showFiles)
             continue;
         for (const std::string& line : visibleLines(file.content)) out += "    | " + line + "\n";
     }
+    if (showFiles && !result.files.empty())
+        out += "  (each line is shown without its CR LF. " + std::string(visibleBytesLegend) +
+               " --show=raw prints the exact bytes.)\n";
+    if (!result.files.empty()) {
+        out +=
+            "  These hold only while there is room: a full disk when the files are written"
+            " out, or a directory that can take no new entry, makes the real run fail where"
+            " the check cannot see it without writing.\n";
+        for (const RoomNote& note : result.roomNotes) {
+            out += roomText(note);
+            if (note.facts.freeBytes < bytesToWrite(result))
+                out += "    less than the " + std::to_string(bytesToWrite(result)) +
+                       " bytes the run writes: the real run would likely end in \"Disk full\"\n";
+        }
+    }
+}
+
+std::string callName(HostCall call) {
+    switch (call) {
+        case HostCall::Environment:
+            return "read an environment variable";
+        case HostCall::WorkingDirectory:
+            return "get the working directory";
+        case HostCall::Inspect:
+            return "stat";
+        case HostCall::ListDirectory:
+            return "list a directory";
+        case HostCall::DescribePath:
+            return "stat (the kind and size of a file)";
+        case HostCall::CheckAccess:
+            return "access for the effective user (may a file be made here?)";
+        case HostCall::DescribeFileSystem:
+            return "statvfs (is the file system read-only or full?)";
+        case HostCall::ResolveLinks:
+            return "realpath (where does a link lead?)";
+        case HostCall::ListEnvironment:
+            return "list the GRELDOCK_DRIVE_ variables";
+        default:
+            return "a host call";
+    }
+}
+
+void addUnanswered(const CheckResult& result, std::string& out) {
+    if (result.unanswered.empty())
+        return;
+    out += "\nThe check itself could not look\n";
+    for (const UnansweredQuestion& question : result.unanswered) {
+        out += "  " + callName(question.call) + " on " + visibleBytes(question.path) + ": " +
+               hostErrorText(question.error) + "\n";
+    }
+    out += "  The prediction above may be wrong where it rests on these answers.\n";
 }
 
 void addHints(const CheckResult& result, std::string& out) {
@@ -276,6 +496,7 @@ std::string formatReport(const CheckResult& result, bool showFiles) {
     addScreen(result, out);
     addFiles(result, showFiles, out);
     addHints(result, out);
+    addUnanswered(result, out);
     return out;
 }
 

@@ -10,4 +10,8 @@ namespace greldock {
 // showFiles, the bytes of every file the run would write follow.
 std::string formatReport(const CheckResult& result, bool showFiles);
 
+// A field's value as the report shows it, numbers written as the notice
+// writes them: "value -1.5", "value \"SPRINGFIELD\"", or the failure of its read.
+std::string fieldValueText(const ReplayedField& field);
+
 }  // namespace greldock

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "run/run_observer.h"
 #include "platform/host_locator.h"
+#include "run/run_observer.h"
 
 namespace greldock {
 

@@ -23,7 +23,8 @@ std::string visibleByte(unsigned char byte) {
         default:
             break;
     }
-    if (byte >= 32 && byte < 127)
+    // A '<' of the file's own is escaped too, so that "<CR>" always means the byte 13.
+    if (byte >= 32 && byte < 127 && byte != '<')
         return std::string(1, static_cast<char>(byte));
     char hex[8];
     std::snprintf(hex, sizeof hex, "<x%02X>", byte);

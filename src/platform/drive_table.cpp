@@ -42,6 +42,11 @@ std::vector<std::string> splitHostPath(const std::string& path) {
     return names;
 }
 
+// Only an absolute directory can stand for a drive; anything else leaves it unmapped.
+bool namesADirectory(const std::string& value) {
+    return !value.empty() && value.front() == '/';
+}
+
 }  // namespace
 
 std::size_t DriveTable::slot(char letter) {
@@ -53,8 +58,7 @@ DriveTable DriveTable::fromHost(HostFiles& files) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         std::optional<std::string> value =
             files.environment(std::string("GRELDOCK_DRIVE_") + letter);
-        // Only an absolute directory can stand for a drive; anything else leaves it unmapped.
-        if (value && !value->empty() && value->front() == '/')
+        if (value && namesADirectory(*value))
             roots.emplace_back(letter, *value);
     }
     return fromRoots(roots, files.workingDirectory().value_or(""));
@@ -96,6 +100,26 @@ void DriveTable::findCurrentDirectory(const std::string& workingDirectory) {
     }
     currentDrive_ = deepestDrive;
     currentDirectory_ = names;
+}
+
+HostResult DriveTable::ignoredVariables(HostFiles& files,
+                                        std::vector<IgnoredDriveVariable>& found) {
+    found.clear();
+    std::vector<std::pair<std::string, std::string>> variables;
+    HostResult listed = files.listEnvironment(std::string(variablePrefix), variables);
+    if (!listed.ok())
+        return listed;
+    for (const auto& [name, value] : variables) {
+        std::string_view letter = std::string_view(name).substr(variablePrefix.size());
+        using Reason = IgnoredDriveVariable::Reason;
+        if (letter.size() != 1 || letter[0] < 'A' || letter[0] > 'Z')
+            found.push_back({name, value, Reason::NotALetter});
+        else if (value.empty())
+            found.push_back({name, value, Reason::Empty});
+        else if (!namesADirectory(value))
+            found.push_back({name, value, Reason::NotAbsolute});
+    }
+    return HostResult::success();
 }
 
 bool DriveTable::exists(char letter) const {

@@ -3,11 +3,24 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_files.h"
 
 namespace greldock {
+
+// A GRELDOCK_DRIVE_ variable that maps no drive, and why.
+struct IgnoredDriveVariable {
+    enum class Reason {
+        Empty,        // set to the empty text
+        NotAbsolute,  // the value does not begin with '/'
+        NotALetter,   // the name does not end in one upper-case letter A to Z
+    };
+    std::string name;
+    std::string value;
+    Reason reason = Reason::NotAbsolute;
+};
 
 // The host's stand-in for the DOS drive table: GRELDOCK_DRIVE_<L> maps drive L:
 // to an absolute host directory, and drive C: is the host root unless mapped.
@@ -18,6 +31,12 @@ class DriveTable {
     // A table for tests: the roots by letter, and the host working directory.
     static DriveTable fromRoots(const std::vector<std::pair<char, std::string>>& roots,
                                 const std::string& workingDirectory);
+
+    // Every GRELDOCK_DRIVE_ variable of the environment that fromHost passes
+    // over, in the environment's order. The table itself never needs them.
+    static HostResult ignoredVariables(HostFiles& files, std::vector<IgnoredDriveVariable>& found);
+    // The prefix of every drive variable's name.
+    static constexpr std::string_view variablePrefix = "GRELDOCK_DRIVE_";
 
     bool exists(char letter) const;
     // The host directory of an existing drive, without a trailing '/' unless it is "/".

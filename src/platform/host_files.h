@@ -2,9 +2,11 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace greldock {
@@ -53,6 +55,31 @@ enum class HostCall {
     OpenForAppending,
     Rename,
     Remove,
+    // The questions a dry run asks, which change nothing on the host.
+    DescribePath,
+    CheckAccess,
+    DescribeFileSystem,
+    ResolveLinks,
+    OpenWithoutWaiting,
+    ListEnvironment,
+};
+
+// What kind of entry a path names, following links.
+enum class HostFileKind { Regular, Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
+
+struct HostFileFacts {
+    HostFileKind kind = HostFileKind::Regular;
+    long long size = 0;
+    bool isLink = false;     // the path itself names a symbolic link
+    std::string linkTarget;  // what a link holds, as written
+};
+
+// What a file system tells of itself.
+struct HostFileSystemFacts {
+    bool readOnly = false;
+    unsigned long long freeBytes = 0;  // available to an unprivileged user
+    unsigned long long freeEntries = 0;
+    bool entriesCounted = true;  // false where the file system keeps no count of free entries
 };
 
 // Every file-system call the program makes goes through this seam. The POSIX
@@ -98,6 +125,39 @@ class HostFiles {
     // file or the new one, never neither.
     virtual HostResult rename(const std::string& from, const std::string& to) = 0;
     virtual HostResult remove(const std::string& path) = 0;
+
+    // Questions that change nothing, asked by a dry run. A seam that cannot
+    // answer one says ENOSYS, which a dry run reports as a question it could not ask.
+
+    // stat and lstat of a path; a link that leads nowhere is an entry of kind Other.
+    virtual HostResult describePath(const std::string& /*path*/, HostFileFacts& /*facts*/) {
+        return HostResult::failure(ENOSYS);
+    }
+    // Whether the process's effective ids may access a path (R_OK, W_OK, X_OK);
+    // the host's refusal (EACCES, EROFS, EPERM for an immutable entry) is the answer.
+    virtual HostResult checkAccess(const std::string& /*path*/, int /*mode*/) {
+        return HostResult::failure(ENOSYS);
+    }
+    virtual HostResult describeFileSystem(const std::string& /*path*/,
+                                          HostFileSystemFacts& /*facts*/) {
+        return HostResult::failure(ENOSYS);
+    }
+    // The path with every link followed, as an absolute path.
+    virtual HostResult resolveLinks(const std::string& /*path*/, std::string& /*resolved*/) {
+        return HostResult::failure(ENOSYS);
+    }
+    // Opens an existing file without waiting for a peer or a carrier; the value
+    // is a descriptor whose reads answer EAGAIN rather than wait.
+    virtual HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) {
+        return HostResult::failure(ENOSYS);
+    }
+    // Every environment variable whose name begins with a prefix, in the order
+    // the environment holds them.
+    virtual HostResult listEnvironment(
+        const std::string& /*prefix*/,
+        std::vector<std::pair<std::string, std::string>>& /*found*/) {
+        return HostResult::failure(ENOSYS);
+    }
 };
 
 // The real host, through POSIX calls.
@@ -120,6 +180,15 @@ class PosixFiles final : public HostFiles {
     HostResult openForAppending(const std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
+
+    // In posix_probes.cpp.
+    HostResult describePath(const std::string& path, HostFileFacts& facts) override;
+    HostResult checkAccess(const std::string& path, int mode) override;
+    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
+    HostResult resolveLinks(const std::string& path, std::string& resolved) override;
+    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override;
 };
 
 }  // namespace greldock

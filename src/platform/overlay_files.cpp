@@ -1,7 +1,8 @@
 #include "platform/overlay_files.h"
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -24,6 +25,10 @@ std::string nameOf(const std::string& hostPath) {
     return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
+bool isDevice(HostFileKind kind) {
+    return kind == HostFileKind::CharacterDevice || kind == HostFileKind::BlockDevice;
+}
+
 }  // namespace
 
 OverlayFiles::~OverlayFiles() {
@@ -33,32 +38,58 @@ OverlayFiles::~OverlayFiles() {
     }
 }
 
+bool OverlayFiles::isAnswer(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ELOOP:
+        case ENAMETOOLONG:
+        case ENXIO:
+        case ETXTBSY:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void OverlayFiles::noteUnanswered(HostCall call, const std::string& path, int error) {
+    unanswered_.push_back({call, path, error});
+}
+
 std::vector<const OverlayFile*> OverlayFiles::writtenFiles() const {
     std::vector<const OverlayFile*> files;
     for (const std::string& path : order_) files.push_back(&files_.at(path));
     return files;
 }
 
-std::optional<std::string> OverlayFiles::hostContent(const std::string& hostPath) {
-    HostResult opened = host_.openForReading(hostPath);
-    if (!opened.ok())
-        return std::nullopt;
-    int descriptor = static_cast<int>(opened.value);
-    std::string content;
-    std::array<char, 4096> chunk;
-    HostResult got;
-    while ((got = host_.read(descriptor, chunk.data(), chunk.size())).ok() && got.value > 0) {
-        content.append(chunk.data(), static_cast<std::size_t>(got.value));
-    }
-    host_.close(descriptor);
-    if (!got.ok())
-        return std::nullopt;
-    return content;
-}
-
 OverlayFile* OverlayFiles::heldFile(const std::string& path) {
     auto found = files_.find(path);
     return found == files_.end() ? nullptr : &found->second;
+}
+
+OverlayFile* OverlayFiles::heldThroughLink(const std::string& path) {
+    bool anyCreated = std::any_of(files_.begin(), files_.end(),
+                                  [](const auto& held) { return !held.second.existedOnHost; });
+    if (!anyCreated)
+        return nullptr;
+    HostFileFacts facts;
+    std::optional<HostResult> described = kindOf(path, facts);
+    if (!described || !described->ok() || !facts.isLink || facts.kind != HostFileKind::Other)
+        return nullptr;
+    std::string target =
+        facts.linkTarget.starts_with('/')
+            ? facts.linkTarget
+            : parentOf(path) + (parentOf(path) == "/" ? "" : "/") + facts.linkTarget;
+    OverlayFile* file = heldFile(target);
+    return file != nullptr && !file->existedOnHost ? file : nullptr;
+}
+
+OverlayFile* OverlayFiles::heldOrLinked(const std::string& path) {
+    OverlayFile* file = heldFile(path);
+    return file != nullptr ? file : heldThroughLink(path);
 }
 
 OverlayFile& OverlayFiles::hold(const std::string& path, bool existedOnHost,
@@ -73,13 +104,32 @@ OverlayFile& OverlayFiles::hold(const std::string& path, bool existedOnHost,
 
 HostResult OverlayFiles::newHandle(Handle handle) {
     int descriptor = nextDescriptor_++;
-    handles_[descriptor] = handle;
+    handles_[descriptor] = std::move(handle);
     return HostResult::success(descriptor);
 }
 
 OverlayFiles::Handle* OverlayFiles::findHandle(int descriptor) {
     auto found = handles_.find(descriptor);
     return found == handles_.end() ? nullptr : &found->second;
+}
+
+std::optional<HostResult> OverlayFiles::kindOf(const std::string& path, HostFileFacts& facts) {
+    HostResult described = host_.describePath(path, facts);
+    if (described.ok() || isAnswer(described.error))
+        return described;
+    noteUnanswered(HostCall::DescribePath, path, described.error);
+    return std::nullopt;
+}
+
+HostResult OverlayFiles::stopHere(OverlayStop::Reason reason, const std::string& path,
+                                  HostFileKind kind) {
+    if (!stop_) {
+        stop_ = OverlayStop{reason, path, kind};
+        if (onStop_)
+            onStop_();
+    }
+    // A failure the run cannot retry, so that it ends at once.
+    return HostResult::failure(reason == OverlayStop::Reason::CeilingMet ? EFBIG : EIO);
 }
 
 std::optional<std::string> OverlayFiles::environment(const std::string& name) {
@@ -92,8 +142,16 @@ std::optional<std::string> OverlayFiles::workingDirectory() {
 
 HostResult OverlayFiles::inspect(const std::string& path, HostEntry& entry) {
     const OverlayFile* file = heldFile(path);
-    if (file == nullptr || file->existedOnHost)
+    if (file != nullptr && file->existedOnHost)
         return host_.inspect(path, entry);
+    if (file == nullptr) {
+        HostResult looked = host_.inspect(path, entry);
+        if (looked.ok() || looked.error != ENOENT)
+            return looked;
+        file = heldThroughLink(path);
+        if (file == nullptr)
+            return looked;
+    }
     entry = HostEntry{};
     entry.identity = file->identity;
     return HostResult::success();
@@ -123,27 +181,87 @@ HostResult OverlayFiles::listDirectory(const std::string& path, std::vector<std:
 }
 
 HostResult OverlayFiles::openForReading(const std::string& path) {
-    if (OverlayFile* file = heldFile(path))
-        return newHandle({-1, file, 0, false});
-    HostResult opened = host_.openForReading(path);
+    if (OverlayFile* file = heldOrLinked(path))
+        return newHandle({-1, file, 0, false, false, path});
+    HostFileFacts facts;
+    std::optional<HostResult> described = kindOf(path, facts);
+    if (!described)
+        return HostResult::failure(EIO);
+    bool known = described->ok();
+    // Opening a FIFO waits for a writer, and opening one at all disturbs its peer.
+    if (known && facts.kind == HostFileKind::Fifo)
+        return fifoAnswer(path, R_OK);
+    bool device = known && isDevice(facts.kind);
+    HostResult opened = device ? host_.openWithoutWaiting(path, false) : host_.openForReading(path);
     if (!opened.ok())
         return opened;
-    return newHandle({static_cast<int>(opened.value), nullptr, 0, false});
+    return newHandle({static_cast<int>(opened.value), nullptr, 0, false, device, path});
+}
+
+// A FIFO the user may not open is refused before any wait; one it may open
+// makes the real run wait for a peer.
+HostResult OverlayFiles::fifoAnswer(const std::string& path, int mode) {
+    HostResult access = host_.checkAccess(path, mode);
+    if (!access.ok() && isAnswer(access.error))
+        return access;
+    if (!access.ok())
+        noteUnanswered(HostCall::CheckAccess, path, access.error);
+    return stopHere(OverlayStop::Reason::WouldWait, path, HostFileKind::Fifo);
+}
+
+// Asks the host whether the run may write an existing file, without writing it.
+HostResult OverlayFiles::probeWrite(const std::string& path, const HostFileFacts& facts) {
+    HostResult probe =
+        isDevice(facts.kind) ? host_.openWithoutWaiting(path, true) : host_.openForWriting(path);
+    if (probe.ok())
+        host_.close(static_cast<int>(probe.value));
+    return probe;
 }
 
 HostResult OverlayFiles::openForWriting(const std::string& path) {
-    if (OverlayFile* file = heldFile(path))
-        return newHandle({-1, file, 0, true});
-    // Only to learn whether the host would let the run write here; nothing is written.
-    HostResult probe = host_.openForWriting(path);
+    if (OverlayFile* file = heldOrLinked(path))
+        return newHandle({-1, file, 0, true, false, path});
+    HostFileFacts facts;
+    std::optional<HostResult> described = kindOf(path, facts);
+    if (!described)
+        return HostResult::failure(EIO);
+    if (!described->ok())
+        return *described;
+    if (facts.kind == HostFileKind::Fifo)
+        return fifoAnswer(path, W_OK);
+    HostResult probe = probeWrite(path, facts);
     if (!probe.ok())
         return probe;
-    host_.close(static_cast<int>(probe.value));
     HostEntry entry;
     host_.inspect(path, entry);
     OverlayFile& file = hold(path, true, entry.identity);
-    file.content = hostContent(path).value_or("");
-    return newHandle({-1, &file, 0, true});
+    file.hostKind = facts.kind;
+    file.hostSize = facts.size;
+    return newHandle({-1, &file, 0, true, false, path});
+}
+
+// What the directory itself says to a new entry, asked without making one.
+HostResult OverlayFiles::askDirectory(const std::string& directory) {
+    HostResult access = host_.checkAccess(directory, W_OK | X_OK);
+    if (!access.ok()) {
+        if (isAnswer(access.error))
+            return access;
+        noteUnanswered(HostCall::CheckAccess, directory, access.error);
+    }
+    HostFileSystemFacts facts;
+    HostResult room = host_.describeFileSystem(directory, facts);
+    if (!room.ok()) {
+        if (isAnswer(room.error))
+            return room;
+        noteUnanswered(HostCall::DescribeFileSystem, directory, room.error);
+        return HostResult::success();
+    }
+    if (facts.readOnly)
+        return HostResult::failure(EROFS);
+    if (facts.entriesCounted && facts.freeEntries == 0)
+        return HostResult::failure(ENOSPC);
+    roomNotes_.push_back({directory, facts});
+    return HostResult::success();
 }
 
 HostResult OverlayFiles::create(const std::string& path) {
@@ -155,21 +273,45 @@ HostResult OverlayFiles::create(const std::string& path) {
         return HostResult::failure(EEXIST);
     if (existing.error != ENOENT)
         return existing;
-    HostResult parent = inspect(parentOf(path), entry);
+    // A link that leads nowhere stands in the way of a new file all the same.
+    HostFileFacts facts;
+    std::optional<HostResult> own = kindOf(path, facts);
+    if (!own)
+        return HostResult::failure(EIO);
+    if (own->ok() || own->error != ENOENT)
+        return own->ok() ? HostResult::failure(EEXIST) : *own;
+    std::string directory = parentOf(path);
+    HostResult parent = inspect(directory, entry);
     if (!parent.ok())
         return parent;
     if (!entry.isDirectory)
         return HostResult::failure(ENOTDIR);
+    HostResult allowed = askDirectory(directory);
+    if (!allowed.ok())
+        return allowed;
     OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
-    return newHandle({-1, &file, 0, true});
+    return newHandle({-1, &file, 0, true, false, path});
 }
 
 HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
     Handle* handle = findHandle(descriptor);
     if (handle == nullptr)
         return HostResult::failure(EBADF);
-    if (handle->hostDescriptor >= 0)
-        return host_.read(handle->hostDescriptor, buffer, size);
+    if (handle->hostDescriptor >= 0) {
+        HostResult got = host_.read(handle->hostDescriptor, buffer, size);
+        // A device with nothing to give yet: the real run would wait for it.
+        if (!handle->device)
+            return got;
+        if (!got.ok() && (got.error == EAGAIN || got.error == EWOULDBLOCK))
+            return stopHere(OverlayStop::Reason::WouldWait, handle->hostPath,
+                            HostFileKind::CharacterDevice);
+        if (got.ok())
+            handle->deviceBytes += static_cast<std::size_t>(got.value);
+        if (handle->deviceBytes > deviceReadCeiling)
+            return stopHere(OverlayStop::Reason::ReadsOnAndOn, handle->hostPath,
+                            HostFileKind::CharacterDevice);
+        return got;
+    }
     const std::string& content = handle->file->content;
     std::size_t count =
         handle->position < content.size() ? std::min(size, content.size() - handle->position) : 0;
@@ -182,9 +324,18 @@ HostResult OverlayFiles::write(int descriptor, const void* buffer, std::size_t s
     Handle* handle = findHandle(descriptor);
     if (handle == nullptr || !handle->writable)
         return HostResult::failure(EBADF);
-    std::string& content = handle->file->content;
-    if (content.size() < handle->position + size)
-        content.resize(handle->position + size);
+    OverlayFile& file = *handle->file;
+    if (handle->position + size > writtenFileCeiling) {
+        file.ceilingMet = true;
+        return stopHere(OverlayStop::Reason::CeilingMet, file.hostPath, file.hostKind);
+    }
+    std::string& content = file.content;
+    std::size_t needed = handle->position + size;
+    // Grown by hand, so that the ceiling bounds what is held, not half of it.
+    if (needed > content.capacity())
+        content.reserve(std::min(std::max(needed, 2 * content.capacity()), writtenFileCeiling));
+    if (content.size() < needed)
+        content.resize(needed);
     content.replace(handle->position, size, static_cast<const char*>(buffer), size);
     handle->position += size;
     return HostResult::success(static_cast<long>(size));
@@ -195,6 +346,9 @@ HostResult OverlayFiles::truncate(int descriptor) {
     if (handle == nullptr)
         return HostResult::failure(EBADF);
     if (!handle->writable)
+        return HostResult::failure(EINVAL);
+    // The host cuts only regular files; a device or anything else refuses.
+    if (handle->file->existedOnHost && handle->file->hostKind != HostFileKind::Regular)
         return HostResult::failure(EINVAL);
     handle->file->content.clear();
     return HostResult::success();
@@ -229,6 +383,39 @@ HostResult OverlayFiles::rename(const std::string& /*from*/, const std::string& 
 
 HostResult OverlayFiles::remove(const std::string& /*path*/) {
     return HostResult::failure(ENOTSUP);
+}
+
+HostResult OverlayFiles::describePath(const std::string& path, HostFileFacts& facts) {
+    if (const OverlayFile* file = heldFile(path); file != nullptr && !file->existedOnHost) {
+        facts = HostFileFacts{};
+        facts.size = static_cast<long long>(file->content.size());
+        return HostResult::success();
+    }
+    return host_.describePath(path, facts);
+}
+
+HostResult OverlayFiles::checkAccess(const std::string& path, int mode) {
+    return host_.checkAccess(path, mode);
+}
+
+HostResult OverlayFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
+    return host_.describeFileSystem(path, facts);
+}
+
+HostResult OverlayFiles::resolveLinks(const std::string& path, std::string& resolved) {
+    if (const OverlayFile* file = heldFile(path); file != nullptr && !file->existedOnHost) {
+        std::string directory;
+        HostResult parent = host_.resolveLinks(parentOf(path), directory);
+        if (parent.ok())
+            resolved = directory == "/" ? "/" + nameOf(path) : directory + "/" + nameOf(path);
+        return parent;
+    }
+    return host_.resolveLinks(path, resolved);
+}
+
+HostResult OverlayFiles::listEnvironment(const std::string& prefix,
+                                         std::vector<std::pair<std::string, std::string>>& found) {
+    return host_.listEnvironment(prefix, found);
 }
 
 }  // namespace greldock

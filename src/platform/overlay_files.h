@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,12 +11,47 @@
 
 namespace greldock {
 
+// The most a dry run holds in memory for one file the run writes. A run that
+// would write more is stopped there: the check says so rather than grow.
+inline constexpr std::size_t writtenFileCeiling = 8 * 1024 * 1024;
+// The most a dry run reads from one device. A device gives bytes without end
+// (/dev/zero): a run that reads past this would read on for ever.
+inline constexpr std::size_t deviceReadCeiling = 1024 * 1024;
+
 // A file the run created or opened for writing, as it stands in memory.
 struct OverlayFile {
     std::string hostPath;
     std::string content;
     bool existedOnHost = false;
     FileIdentity identity;
+    HostFileKind hostKind = HostFileKind::Regular;  // of the host file, when it existed
+    long long hostSize = 0;                         // of the host file now; never read
+    bool ceilingMet = false;
+};
+
+// Why the overlay stopped the run short: the real run would wait here, read a
+// device on and on, or write more than the overlay holds. The run is failed at that call, so that
+// it ends at once; what it does after that is no prediction.
+struct OverlayStop {
+    enum class Reason { WouldWait, ReadsOnAndOn, CeilingMet };
+    Reason reason = Reason::WouldWait;
+    std::string hostPath;
+    HostFileKind kind = HostFileKind::Regular;
+};
+
+// A question the overlay asked the host on its own account that the host did
+// not answer, so that part of the prediction is unknown.
+struct UnansweredQuestion {
+    HostCall call = HostCall::DescribePath;
+    std::string path;
+    int error = 0;
+};
+
+// A directory a file is created in, and the room its file system had then: a
+// create or a write can still meet a full disk or a full directory table.
+struct RoomNote {
+    std::string directory;
+    HostFileSystemFacts facts;
 };
 
 // The host files seen through a layer that keeps every change in memory: look-ups
@@ -22,9 +59,12 @@ struct OverlayFile {
 // file being written never reach it. A file created or written here is seen by
 // the later look-ups and opens of the same run as the host would show it.
 //
-// An open for writing of an existing host file is tried on the host and closed
-// again at once, without a byte written, so that the host's own refusal (no
-// access, a read-only file system) is the answer the run gets.
+// Every open is answered as the host would answer it for the user who runs
+// this: an existing file to be written is opened for writing and closed again
+// at once, without a byte written; a create asks the directory itself (write
+// and search access for the effective ids, a read-only or full file system).
+// A file the run only writes is never read. A FIFO is never opened and a device
+// only without waiting, so the overlay never blocks.
 class OverlayFiles final : public HostFiles {
   public:
     explicit OverlayFiles(HostFiles& host) : host_(host) {}
@@ -34,8 +74,15 @@ class OverlayFiles final : public HostFiles {
 
     // Every file created or opened for writing, in the order of its first open.
     std::vector<const OverlayFile*> writtenFiles() const;
-    // What a host file holds now, read from the host; nothing when it cannot be read.
-    std::optional<std::string> hostContent(const std::string& hostPath);
+    const std::optional<OverlayStop>& stop() const { return stop_; }
+    // Called once, when the overlay stops the run.
+    void onStop(std::function<void()> callback) { onStop_ = std::move(callback); }
+    const std::vector<UnansweredQuestion>& unanswered() const { return unanswered_; }
+    const std::vector<RoomNote>& roomNotes() const { return roomNotes_; }
+    // For a dry run's own look at the host: a question the host did not answer.
+    void noteUnanswered(HostCall call, const std::string& path, int error);
+    // Whether an error is the host's answer about a path rather than a failure to answer.
+    static bool isAnswer(int error);
 
     std::optional<std::string> environment(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
@@ -56,6 +103,12 @@ class OverlayFiles final : public HostFiles {
     HostResult openForAppending(const std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
+    HostResult describePath(const std::string& path, HostFileFacts& facts) override;
+    HostResult checkAccess(const std::string& path, int mode) override;
+    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
+    HostResult resolveLinks(const std::string& path, std::string& resolved) override;
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override;
 
   private:
     // An open descriptor of this layer: a host descriptor for reading a host
@@ -65,12 +118,25 @@ class OverlayFiles final : public HostFiles {
         OverlayFile* file = nullptr;
         std::size_t position = 0;
         bool writable = false;
+        bool device = false;  // a host device opened without waiting
+        std::string hostPath;
+        std::size_t deviceBytes = 0;  // read from the device so far
     };
 
     OverlayFile* heldFile(const std::string& path);
+    // A file the run made in memory that a link on the host, dangling there, names.
+    OverlayFile* heldThroughLink(const std::string& path);
+    OverlayFile* heldOrLinked(const std::string& path);
     OverlayFile& hold(const std::string& path, bool existedOnHost, FileIdentity identity);
     HostResult newHandle(Handle handle);
     Handle* findHandle(int descriptor);
+    // The kind of an existing host file, or the host's answer; nothing when the
+    // host could not say (noted).
+    std::optional<HostResult> kindOf(const std::string& path, HostFileFacts& facts);
+    HostResult stopHere(OverlayStop::Reason reason, const std::string& path, HostFileKind kind);
+    HostResult fifoAnswer(const std::string& path, int mode);
+    HostResult probeWrite(const std::string& path, const HostFileFacts& facts);
+    HostResult askDirectory(const std::string& directory);
 
     HostFiles& host_;
     std::map<std::string, OverlayFile> files_;  // by host path
@@ -78,6 +144,10 @@ class OverlayFiles final : public HostFiles {
     std::map<int, Handle> handles_;
     int nextDescriptor_ = 3;
     ino_t nextInode_ = 1;
+    std::optional<OverlayStop> stop_;
+    std::function<void()> onStop_;
+    std::vector<UnansweredQuestion> unanswered_;
+    std::vector<RoomNote> roomNotes_;
 };
 
 }  // namespace greldock

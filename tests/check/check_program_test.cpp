@@ -12,6 +12,7 @@ namespace greldock::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -19,18 +20,26 @@ TEST(CheckProgram, ExplainsItselfWithHelp) {
     TempTree tree;
     ProgramRun run = runCheckProgram(tree.root(), {"--help"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_THAT(run.output, StartsWith("usage: greldock-check [--show]\n"));
+    EXPECT_THAT(run.output, StartsWith("usage: greldock-check [--show | --show=raw[:NAME]]"));
     EXPECT_THAT(run.output, HasSubstr("nothing on\ndisk is created, changed or emptied"));
+    EXPECT_THAT(run.output, HasSubstr("4 the check itself could not look"));
     EXPECT_TRUE(tree.listAll().empty());
+}
+
+TEST(CheckProgram, TellsItsVersion) {
+    TempTree tree;
+    ProgramRun run = runCheckProgram(tree.root(), {"--version"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_THAT(run.output, MatchesRegex("greldock-check [0-9]+\\.[0-9]+\n"));
 }
 
 TEST(CheckProgram, RefusesAnyOtherArgument) {
     TempTree tree;
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--bogus"}, {"extra"}, {"--show", "-h"}}) {
+         {std::vector<std::string>{"--bogus"}, {"extra"}, {"--show", "-h"}, {"--show=hex"}}) {
         ProgramRun run = runCheckProgram(tree.root(), arguments);
         EXPECT_EQ(run.exitStatus, 2) << arguments.back();
-        EXPECT_THAT(run.output, HasSubstr("usage: greldock-check [--show]\n"));
+        EXPECT_THAT(run.output, HasSubstr("usage: greldock-check [--show"));
         EXPECT_THAT(run.output, Not(HasSubstr("Drives")));
     }
 }
@@ -89,6 +98,26 @@ TEST(CheckProgram, ShowsTheBytesOfTheFilesItWouldWriteWhenAsked) {
     EXPECT_THAT(plain.output, Not(HasSubstr("| @X0BUser #: 57")));
     EXPECT_THAT(shown.output, HasSubstr("    | @X0BUser #: 57\n"));
     EXPECT_THAT(shown.output, HasSubstr("    | Welcome!\n"));
+    EXPECT_THAT(shown.output, HasSubstr("<CR> <LF> <TAB>"));
+}
+
+TEST(CheckProgram, PrintsTheExactBytesOfAWrittenFileForCmp) {
+    TempTree tree;
+    writeHealthyTree(tree);
+    tree.writeFile("BBS/WELCOME.TXT", "Line one\r\n<CR> is text\x1a\r\n");
+    ProgramRun one = runCheckProgram(tree.root(), {"--show=raw:57.bbs"});
+    EXPECT_EQ(one.exitStatus, 0);
+    EXPECT_EQ(one.output, "Line one\r\n<CR> is text\r\n");
+
+    TempTree copy;
+    copyTree(tree, copy);
+    runProgram(copy.root());
+    ProgramRun all = runCheckProgram(tree.root(), {"--show=raw"});
+    EXPECT_EQ(all.output, copy.readFile("BBS/DISPLAY/1.BBS") + copy.readFile("BBS/DISPLAY/57.BBS"));
+
+    ProgramRun none = runCheckProgram(tree.root(), {"--show=raw:2.BBS"});
+    EXPECT_EQ(none.exitStatus, 2);
+    EXPECT_THAT(none.output, HasSubstr("no file named \"2.BBS\""));
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 
 using namespace std::string_literals;
 
-#include "run/notice_run.h"
 #include "check/dry_run.h"
 #include "check/report.h"
 #include "check/run_record.h"
 #include "check/visible_bytes.h"
 #include "check_support.h"
 #include "console/console.h"
+#include "run/notice_run.h"
 #include "support/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
@@ -146,7 +146,7 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
 
     EXPECT_EQ(result.record.ending(), c.ending);
     EXPECT_THAT(report, HasSubstr(c.endingLine));
-    EXPECT_EQ(checkExitStatus(result), c.checkStatus);
+    EXPECT_EQ(exitStatusOf(result), c.checkStatus);
     EXPECT_EQ(snapshot(tree.root()), before) << "the dry run changed the host tree";
 
     TempTree copy;
@@ -263,10 +263,9 @@ TEST(DryRunFiles, TellWhetherEachFileWouldChange) {
     std::string report = formatReport(dryRunOf(tree), true);
 
     EXPECT_THAT(report, HasSubstr("C:\\BBS\\DISPLAY\\1.BBS = " + tree.path("BBS/DISPLAY/1.BBS") +
-                                  "\n    would hold 399 bytes; it holds 33 bytes now, and they "
-                                  "would change"));
+                                  "\n    would hold 399 bytes; it holds 33 bytes now"));
     EXPECT_THAT(report, HasSubstr("DISPLAY\\57.BBS = " + tree.path("BBS/DISPLAY/57.BBS") +
-                                  "\n    would hold 45 bytes, the same bytes as now"));
+                                  "\n    would hold 45 bytes; it holds 45 bytes now"));
     EXPECT_THAT(report, HasSubstr("    | @X0BUser #: 57\n"));
     EXPECT_THAT(report, HasSubstr("    | The sysop will validate you soon.\n"));
 }

@@ -106,6 +106,45 @@ std::vector<PitfallCase> pitfalls() {
         {"ReadOnlyNoticeFile",
          [](const TempTree& tree) { chmod(tree.path("BBS/DISPLAY/1.BBS").c_str(), 0444); },
          {"1.BBS has no write permission bit"}},
+        {"BbsPathWithATrailingBackslash",
+         [](const TempTree& tree) {
+             tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\\\r\n10\r\nWELCOME.TXT\r\n");
+         },
+         {"\"C:\\BBS\\\" in GRELDOCK.CFG ends in a backslash", "\"C:\\BBS\\\\tribbs.sys\""}},
+        {"BbsPathAsALinuxPath",
+         [](const TempTree& tree) {
+             tree.writeFile("tribbs/greldock.cfg", "/srv/bbs\r\n10\r\nWELCOME.TXT\r\n");
+         },
+         {"\"/srv/bbs\" in GRELDOCK.CFG is written as a Linux path", "C:/SRV/BBS\\TRIBBS.SYS"}},
+        {"BbsPathRelative",
+         [](const TempTree& tree) {
+             tree.writeFile("tribbs/greldock.cfg", "BBBS\r\n10\r\nWELCOME.TXT\r\n");
+         },
+         {"\"BBBS\" in GRELDOCK.CFG is a relative path", "current directory C:\\"}},
+        {"DoorSysInsteadOfTribbsSys",
+         [](const TempTree& tree) {
+             std::filesystem::rename(tree.path("BBS/TRIBBS.SYS"), tree.path("BBS/door.sys"));
+         },
+         {"door.sys is a drop file of another layout", "run greldock-door instead"}},
+        {"Door32SysInsteadOfTribbsSys",
+         [](const TempTree& tree) {
+             std::filesystem::rename(tree.path("BBS/TRIBBS.SYS"), tree.path("BBS/DOOR32.SYS"));
+         },
+         {"DOOR32.SYS is a drop file of another layout"}},
+        {"TemplateWithLfLineEnds",
+         [](const TempTree& tree) { tree.writeFile("BBS/WELCOME.TXT", "Welcome!\nSoon.\n"); },
+         {"WELCOME.TXT has lines that end in LF only", "copies the whole template as one line"}},
+        {"NoticeLinkedOutOfTheDrive",
+         [](const TempTree& tree) {
+             std::filesystem::remove(tree.path("BBS/DISPLAY/1.BBS"));
+             std::filesystem::create_symlink("/dev/null", tree.path("BBS/DISPLAY/1.BBS"));
+         },
+         {"1.BBS is a link to /dev/null, outside the directory of drive C:"}},
+        {"DisplayFileLinkedOutOfTheDrive",
+         [](const TempTree& tree) {
+             std::filesystem::create_symlink("/dev/null", tree.path("BBS/DISPLAY/57.BBS"));
+         },
+         {"57.BBS is a link to /dev/null, outside the directory of drive C:"}},
     };
 }
 

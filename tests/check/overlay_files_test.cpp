@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "check_support.h"
+#include "support/faulty_files.h"
 
 namespace greldock::testing {
 namespace {
@@ -67,25 +68,26 @@ TEST(OverlayFiles, ACreatedFileIsSeenByTheRunButNeverReachesTheHost) {
     EXPECT_FALSE(overlay.writtenFiles()[0]->existedOnHost);
 }
 
-TEST(OverlayFiles, WritesAndCutsOfAHostFileStayInMemory) {
+TEST(OverlayFiles, WritesAndCutsOfAHostFileStayInMemoryAndItsOldBytesAreNeverRead) {
     TempTree tree;
     tree.writeFile("BBS/DISPLAY/1.BBS", "OLD NOTICE\r\n");
     auto before = snapshot(tree.root());
-    PosixFiles host;
+    PosixFiles posix;
+    FaultyFiles host(posix);
     OverlayFiles overlay(host);
     std::string path = tree.path("BBS/DISPLAY/1.BBS");
 
     HostResult opened = overlay.openForWriting(path);
     ASSERT_TRUE(opened.ok());
     int descriptor = static_cast<int>(opened.value);
-    writeAll(overlay, descriptor, "NEW");  // no cut yet: the old tail stays behind
-    EXPECT_EQ(readAll(overlay, path), "NEW NOTICE\r\n");
     ASSERT_TRUE(overlay.truncate(descriptor).ok());
     writeAll(overlay, descriptor, "A");
     overlay.close(descriptor);
 
-    EXPECT_EQ(overlay.writtenFiles()[0]->content, std::string("\0\0\0A", 4));
-    EXPECT_EQ(overlay.hostContent(path), "OLD NOTICE\r\n");
+    EXPECT_EQ(host.callCount(HostCall::Read), 0) << "a file the run only writes was read";
+    ASSERT_EQ(overlay.writtenFiles().size(), 1u);
+    EXPECT_EQ(overlay.writtenFiles()[0]->content, "A");
+    EXPECT_EQ(overlay.writtenFiles()[0]->hostSize, 12);
     EXPECT_EQ(snapshot(tree.root()), before);
 }
 

@@ -132,6 +132,14 @@ std::string kindName(HostCall kind) {
             return "rename";
         case HostCall::Remove:
             return "remove";
+        // Only a dry run asks these; a run makes none of them.
+        case HostCall::DescribePath:
+        case HostCall::CheckAccess:
+        case HostCall::DescribeFileSystem:
+        case HostCall::ResolveLinks:
+        case HostCall::OpenWithoutWaiting:
+        case HostCall::ListEnvironment:
+            return "dry-run question";
     }
     return "?";
 }

@@ -148,4 +148,41 @@ HostResult FaultyFiles::remove(const std::string& path) {
     return real_.remove(path);
 }
 
+HostResult FaultyFiles::describePath(const std::string& path, HostFileFacts& facts) {
+    if (const Fault* fault = nextCall(HostCall::DescribePath))
+        return HostResult::failure(fault->error);
+    return real_.describePath(path, facts);
+}
+
+HostResult FaultyFiles::checkAccess(const std::string& path, int mode) {
+    if (const Fault* fault = nextCall(HostCall::CheckAccess))
+        return HostResult::failure(fault->error);
+    return real_.checkAccess(path, mode);
+}
+
+HostResult FaultyFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
+    if (const Fault* fault = nextCall(HostCall::DescribeFileSystem))
+        return HostResult::failure(fault->error);
+    return real_.describeFileSystem(path, facts);
+}
+
+HostResult FaultyFiles::resolveLinks(const std::string& path, std::string& resolved) {
+    if (const Fault* fault = nextCall(HostCall::ResolveLinks))
+        return HostResult::failure(fault->error);
+    return real_.resolveLinks(path, resolved);
+}
+
+HostResult FaultyFiles::openWithoutWaiting(const std::string& path, bool forWriting) {
+    if (const Fault* fault = nextCall(HostCall::OpenWithoutWaiting))
+        return HostResult::failure(fault->error);
+    return opened(real_.openWithoutWaiting(path, forWriting));
+}
+
+HostResult FaultyFiles::listEnvironment(const std::string& prefix,
+                                        std::vector<std::pair<std::string, std::string>>& found) {
+    if (const Fault* fault = nextCall(HostCall::ListEnvironment))
+        return HostResult::failure(fault->error);
+    return real_.listEnvironment(prefix, found);
+}
+
 }  // namespace greldock

@@ -51,6 +51,13 @@ class FaultyFiles final : public HostFiles {
     HostResult openForAppending(const std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
+    HostResult describePath(const std::string& path, HostFileFacts& facts) override;
+    HostResult checkAccess(const std::string& path, int mode) override;
+    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
+    HostResult resolveLinks(const std::string& path, std::string& resolved) override;
+    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override;
 
   private:
     struct Fault {
@@ -59,7 +66,8 @@ class FaultyFiles final : public HostFiles {
         int error;                 // 0 for a short write
         std::size_t bytesWritten;  // for a short write
     };
-    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::Remove) + 1;
+    static constexpr std::size_t kindCount =
+        static_cast<std::size_t>(HostCall::ListEnvironment) + 1;
     static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
 
     // Counts the call and gives the fault planned for it, if any.

@@ -58,6 +58,29 @@ class TreeFiles : public HostFiles {
     }
     HostResult remove(const std::string& path) override { return real_.remove(path); }
 
+    HostResult describePath(const std::string& path, HostFileFacts& facts) override {
+        return real_.describePath(path, facts);
+    }
+    HostResult checkAccess(const std::string& path, int mode) override {
+        return real_.checkAccess(path, mode);
+    }
+    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override {
+        return real_.describeFileSystem(path, facts);
+    }
+    HostResult resolveLinks(const std::string& path, std::string& resolved) override {
+        return real_.resolveLinks(path, resolved);
+    }
+    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
+        return real_.openWithoutWaiting(path, forWriting);
+    }
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override {
+        found.clear();
+        if (std::string("GRELDOCK_DRIVE_C").starts_with(prefix))
+            found.emplace_back("GRELDOCK_DRIVE_C", driveC_);
+        return HostResult::success();
+    }
+
   private:
     HostFiles& real_;
     std::string driveC_;

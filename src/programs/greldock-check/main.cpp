@@ -1,54 +1,122 @@
 #include <unistd.h>
 
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include "check/dry_run.h"
 #include "check/report.h"
+#include "platform/dos_name.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 
 namespace {
 
-constexpr int usageStatus = 2;
-
-constexpr std::string_view usage = "usage: greldock-check [--show]\n";
+constexpr std::string_view usage =
+    "usage: greldock-check [--show | --show=raw[:NAME]] | --help | --version\n";
 
 constexpr std::string_view help =
-    "usage: greldock-check [--show]\n"
+    "usage: greldock-check [--show | --show=raw[:NAME]] | --help | --version\n"
     "Runs greldock's whole run here, with the same drive variables (GRELDOCK_DRIVE_<L>)\n"
     "and working directory, but keeps every file it would write in memory: nothing on\n"
     "disk is created, changed or emptied, and no key is awaited. It reports each file\n"
     "opened and each field read, how the run would end and why (the real failure, not\n"
     "only the stage), what the screen would show, which files would change, and hints\n"
-    "for common set-up mistakes. Run it as the user the BBS runs greldock as.\n"
-    "  --show  also print the bytes of every file the run would write\n"
-    "Exit status: 0 the run would end normally or with no user to process, 1 through a\n"
-    "trap exit, 3 with an untrapped failure, 2 for a wrong argument.\n";
+    "for common set-up mistakes. Run it as the user the BBS runs greldock as: every\n"
+    "open is answered as the host answers that user.\n"
+    "  --show          also print the bytes of every file the run would write,\n"
+    "                  escaped as the report says\n"
+    "  --show=raw      print only the exact bytes of the files the run would write,\n"
+    "                  one after the other, to standard output (for cmp)\n"
+    "  --show=raw:NAME the same for one file, named by its host path, its DOS path\n"
+    "                  or its last name (57.BBS)\n"
+    "  --version       print the version\n"
+    "Exit status: 0 the run would end normally or with no user to process,\n"
+    "1 through a trap exit, 2 for a wrong argument, 3 with an untrapped failure,\n"
+    "4 the check itself could not look (a question it asked the host went\n"
+    "unanswered; the report says which), 5 the run would wait (a FIFO or a device)\n"
+    "or write more than the check holds in memory, so how it ends is not known.\n";
+
+void writeError(std::string_view text) {
+    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+}
+
+struct Options {
+    bool showFiles = false;
+    bool raw = false;
+    std::string rawName;  // empty for every file
+};
+
+std::string lastName(const std::string& path) {
+    std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+bool names(const greldock::PredictedFile& file, const std::string& name) {
+    return file.hostPath == name || greldock::equalIgnoringAsciiCase(file.dosPath, name) ||
+           greldock::equalIgnoringAsciiCase(lastName(file.hostPath), name);
+}
+
+// The exact bytes the run would leave in the files asked for.
+int printRaw(greldock::PosixProcess& process, const greldock::CheckResult& result,
+             const Options& options) {
+    bool found = false;
+    for (const greldock::PredictedFile& file : result.files) {
+        if (!options.rawName.empty() && !names(file, options.rawName))
+            continue;
+        process.writeOutput(file.content);
+        found = true;
+    }
+    if (!found && !options.rawName.empty()) {
+        writeError("greldock-check: the run would write no file named \"" + options.rawName +
+                   "\"\n");
+        return greldock::usageStatus;
+    }
+    return greldock::exitStatusOf(result);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     greldock::PosixProcess process;
-    bool showFiles = false;
+    Options options;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help") {
             process.writeOutput(help);
             return 0;
         }
+        if (argument == "--version") {
+            process.writeOutput("greldock-check " GRELDOCK_VERSION "\n");
+            return 0;
+        }
         if (argument == "--show") {
-            showFiles = true;
+            options.showFiles = true;
             continue;
         }
-        std::string refusal = "greldock-check: unknown argument \"" + std::string(argument) +
-                              "\"\n" + std::string(usage);
-        [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, refusal.data(), refusal.size());
-        return usageStatus;
+        if (argument == "--show=raw" || argument.starts_with("--show=raw:")) {
+            options.raw = true;
+            options.rawName = std::string(argument.substr(std::string_view("--show=raw").size()));
+            if (!options.rawName.empty())
+                options.rawName.erase(0, 1);
+            continue;
+        }
+        writeError("greldock-check: unknown argument \"" + std::string(argument) + "\"\n" +
+                   std::string(usage));
+        return greldock::usageStatus;
     }
-    greldock::PosixFiles files;
-    greldock::DryRun dryRun(files);
-    greldock::CheckResult result = dryRun.run();
-    process.writeOutput(greldock::formatReport(result, showFiles));
-    return greldock::checkExitStatus(result);
+    try {
+        greldock::PosixFiles files;
+        greldock::DryRun dryRun(files);
+        greldock::CheckResult result = dryRun.run();
+        if (options.raw)
+            return printRaw(process, result, options);
+        process.writeOutput(greldock::formatReport(result, options.showFiles));
+        return greldock::exitStatusOf(result);
+    } catch (const std::exception& error) {
+        // Out of memory or a fault of the check's own: say so, never crash.
+        writeError(std::string("greldock-check: the check itself could not look: ") + error.what() +
+                   "\n");
+        return greldock::couldNotLookStatus;
+    }
 }

@@ -1,0 +1,295 @@
+// Fuzzes the dry run against the real run: the input builds a small random
+// tree (directories and files in mixed case, random modes, links inside the
+// tree, to nowhere and to /dev/null, contents from the corpora of the other
+// harnesses or from the input), twice. greldock-check's dry run looks at the
+// first tree and a real run works on the second. They must end alike (ending,
+// step and number of every failure), the files the dry run predicts must be
+// what the real run wrote, and the first tree must be left exactly as it was.
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/dry_run.h"
+#include "check/report.h"
+#include "check/run_record.h"
+#include "console/plain_console.h"
+#include "run/notice_run.h"
+#include "support/drive_files.h"
+#include "support/quiet_process.h"
+#include "support/scratch.h"
+
+using namespace greldock;
+using namespace greldock::fuzzing;
+
+namespace {
+
+// The names a tree is made of: what the run looks for, in several spellings,
+// and a few that it must pass by.
+const char* const directoryNames[] = {"TRIBBS", "tribbs", "BBS", "bbs", "DISPLAY", "Display"};
+const char* const fileNames[] = {"GRELDOCK.CFG", "greldock.cfg", "TRIBBS.SYS",    "tribbs.sys",
+                                 "WELCOME.TXT",  "welcome.txt",  "1.BBS",         "1.bbs",
+                                 "57.BBS",       "door.sys",     "LONGNAME.TEXT", "CAF\xc9.TXT"};
+const unsigned modes[] = {0644, 0444, 0600, 0000, 0755};
+
+const std::vector<std::string>& corpusPieces() {
+    static const std::vector<std::string> pieces = [] {
+        std::vector<std::string> found = {
+            "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n",
+            "57\r\nSAMPLE CALLER\r\nXXXXXXXX\r\n10\r\nN\r\nY\r\n45\r\n555-555-0100\r\n"
+            "SPRINGFIELD, IL\r\n01/02/70\r\n-1.5\r\n2\r\n14400\r\n19200\r\nY\r\nY\r\nN\r\nN\r\n"
+            "NIGHT OWL\r\nN\r\n",
+            "Welcome!\r\nThe sysop will validate you soon.\r\n"};
+        for (const char* harness : {"notice_run", "field_reader", "line_copy"}) {
+            std::error_code ignored;
+            for (const auto& entry : std::filesystem::directory_iterator(
+                     std::string(GRELDOCK_FUZZ_CORPUS) + "/" + harness, ignored)) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                found.emplace_back(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
+            }
+        }
+        return found;
+    }();
+    return pieces;
+}
+
+// Takes bytes from the front of the input.
+class Input {
+  public:
+    explicit Input(std::string_view bytes) : bytes_(bytes) {}
+    bool empty() const { return bytes_.empty(); }
+    unsigned byte() {
+        if (bytes_.empty())
+            return 0;
+        auto value = static_cast<unsigned char>(bytes_.front());
+        bytes_.remove_prefix(1);
+        return value;
+    }
+    std::string_view take(std::size_t count) {
+        std::string_view taken = bytes_.substr(0, count);
+        bytes_.remove_prefix(taken.size());
+        return taken;
+    }
+
+  private:
+    std::string_view bytes_;
+};
+
+// One thing to make in the tree, below the drive's directory.
+struct Item {
+    enum Kind { Directory, File, LinkInside, LinkNowhere, LinkToNull } kind = File;
+    std::string path;
+    std::string content;
+    unsigned mode = 0644;
+    std::string target;
+};
+
+std::vector<Item> planTree(Input& input) {
+    std::vector<Item> items = {{Item::Directory, "TRIBBS", "", 0755, ""},
+                               {Item::Directory, "BBS", "", 0755, ""},
+                               {Item::Directory, "BBS/DISPLAY", "", 0755, ""}};
+    unsigned count = input.byte() % 10;
+    for (unsigned i = 0; i < count && !input.empty(); ++i) {
+        Item item;
+        unsigned choice = input.byte();
+        std::string parent = choice & 1 ? "BBS" : (choice & 2 ? "BBS/DISPLAY" : "TRIBBS");
+        if (choice & 4)
+            parent = directoryNames[input.byte() % std::size(directoryNames)];
+        item.kind = static_cast<Item::Kind>(input.byte() % 5);
+        const char* name = item.kind == Item::Directory
+                               ? directoryNames[input.byte() % std::size(directoryNames)]
+                               : fileNames[input.byte() % std::size(fileNames)];
+        item.path = parent + "/" + name;
+        item.mode = modes[input.byte() % std::size(modes)];
+        if (item.kind == Item::Directory)
+            item.mode |= 0700;
+        unsigned source = input.byte();
+        const std::vector<std::string>& pieces = corpusPieces();
+        item.content =
+            source < 128 ? pieces[source % pieces.size()] : std::string(input.take(source - 100));
+        item.target = fileNames[input.byte() % std::size(fileNames)];
+        items.push_back(item);
+    }
+    return items;
+}
+
+void makeLink(const Item& item, const std::string& path) {
+    std::string target = item.kind == Item::LinkInside    ? item.target
+                         : item.kind == Item::LinkNowhere ? "NO-SUCH-FILE"
+                                                          : "/dev/null";
+    require(::symlink(target.c_str(), path.c_str()) == 0, "a link can be made");
+}
+
+// The usual files first, so that most trees get far into the run; the plan
+// may then spoil, replace or shadow them.
+void layTree(const std::string& drive, const std::vector<Item>& items) {
+    makeHostDirectory(drive);
+    for (const Item& item : items) {
+        std::string path = drive + "/" + item.path;
+        std::string parent = path.substr(0, path.rfind('/'));
+        struct stat status {};
+        if (::lstat(parent.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            continue;
+        if (::lstat(path.c_str(), &status) == 0)
+            continue;  // the first item to claim a name keeps it
+        if (item.kind == Item::Directory)
+            ::mkdir(path.c_str(), item.mode);
+        else if (item.kind == Item::File)
+            writeHostFile(path, item.content, item.mode);
+        else
+            makeLink(item, path);
+    }
+}
+
+std::vector<Item> usualFiles() {
+    const std::vector<std::string>& pieces = corpusPieces();
+    return {{Item::File, "TRIBBS/GRELDOCK.CFG", pieces[0], 0644, ""},
+            {Item::File, "BBS/TRIBBS.SYS", pieces[1], 0644, ""},
+            {Item::File, "BBS/WELCOME.TXT", pieces[2], 0644, ""}};
+}
+
+struct Entry {
+    unsigned mode = 0;
+    std::string bytes;  // a regular file's bytes, or where a link leads
+    bool operator==(const Entry&) const = default;
+};
+
+// Every entry below a directory by lstat: links are not followed.
+void snapshotInto(const std::string& top, const std::string& below,
+                  std::map<std::string, Entry>& tree) {
+    std::string directory = below.empty() ? top : top + "/" + below;
+    DIR* listing = ::opendir(directory.c_str());
+    if (listing == nullptr)
+        return;
+    while (dirent* entry = ::readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string relative = below.empty() ? name : below + "/" + name;
+        std::string path = top + "/" + relative;
+        struct stat status {};
+        require(::lstat(path.c_str(), &status) == 0, "a tree entry can be inspected");
+        Entry& recorded = tree[relative];
+        recorded.mode = status.st_mode;
+        if (S_ISDIR(status.st_mode)) {
+            snapshotInto(top, relative, tree);
+        } else if (S_ISREG(status.st_mode)) {
+            recorded.bytes = readHostFile(path);
+        } else if (S_ISLNK(status.st_mode)) {
+            char target[4096];
+            ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+            recorded.bytes.assign(target, length > 0 ? static_cast<std::size_t>(length) : 0);
+        }
+    }
+    ::closedir(listing);
+}
+
+std::map<std::string, Entry> snapshot(const std::string& top) {
+    std::map<std::string, Entry> tree;
+    snapshotInto(top, "", tree);
+    return tree;
+}
+
+struct Outcome {
+    RunEnding ending = RunEnding::Normal;
+    std::vector<std::pair<int, int>> failures;  // step, number
+};
+
+Outcome outcomeOf(const RunRecord& record) {
+    Outcome outcome{record.ending(), {}};
+    for (const RaisedFailure& failure : record.failures())
+        outcome.failures.emplace_back(stepNumber(failure.step), static_cast<int>(failure.number));
+    return outcome;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::vector<Item> items = usualFiles();
+    std::vector<Item> planned = planTree(input);
+    items.insert(items.begin(), planned.begin(), planned.end());
+
+    const std::string& top = scratchDirectory();
+    emptyHostDirectory(top);
+    const std::string dryDrive = top + "/dry";
+    const std::string realDrive = top + "/real";
+    layTree(dryDrive, items);
+    layTree(realDrive, items);
+    auto dryBefore = snapshot(dryDrive);
+    auto realBefore = snapshot(realDrive);
+    require(dryBefore == realBefore, "the two trees are laid alike");
+
+    DriveFiles dryHost(dryDrive);
+    DryRun dryRun(dryHost);
+    CheckResult predicted = dryRun.run();
+    formatReport(predicted, true);
+    require(snapshot(dryDrive) == dryBefore, "the dry run changes nothing");
+    require(predicted.unanswered.empty(), "every question of the check is answered");
+    if (predicted.stop)
+        return 0;  // the real run would wait or read on for ever
+
+    DriveFiles realHost(realDrive);
+    QuietProcess process;
+    PlainConsole console(process);
+    NoticeRun run(realHost, process, console);
+    RunRecord record;
+    run.setObserver(&record);
+    run.run();
+
+    Outcome dry = outcomeOf(predicted.record);
+    Outcome real = outcomeOf(record);
+    if (std::getenv("GRELDOCK_FUZZ_SHOW")) {
+        std::fprintf(stderr, "%s\nreal run:", formatReport(predicted, false).c_str());
+        for (const auto& [step, number] : real.failures)
+            std::fprintf(stderr, " failure %d at step %d;", number, step);
+        std::fprintf(stderr, "\n");
+    }
+    require(dry.ending == real.ending, "the dry run ends as the real run");
+    require(dry.failures == real.failures, "the dry run fails where the real run does");
+
+    std::string dryTop = dryDrive;
+    if (char* real = ::realpath(dryDrive.c_str(), nullptr)) {
+        dryTop = real;
+        std::free(real);
+    }
+    std::map<std::string, std::string> written;
+    for (const PredictedFile& file : predicted.files) {
+        if (file.existsOnHost && file.hostKind != HostFileKind::Regular)
+            continue;
+        // A link is written through: the file that changes is its target.
+        std::string path = file.hostPath;
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+        if (path.starts_with(dryTop + "/"))
+            written[path.substr(dryTop.size() + 1)] = file.content;
+    }
+    for (const auto& [path, entry] : snapshot(realDrive)) {
+        auto old = realBefore.find(path);
+        bool changed = old == realBefore.end() || !(old->second == entry);
+        auto prediction = written.find(path);
+        if (changed && prediction == written.end() && std::getenv("GRELDOCK_FUZZ_SHOW"))
+            std::fprintf(stderr, "%s\nwritten but not predicted: %s\n",
+                         formatReport(predicted, true).c_str(), path.c_str());
+        if (changed)
+            require(prediction != written.end(), "every file the real run wrote is predicted");
+        if (prediction != written.end() && S_ISREG(entry.mode))
+            require(prediction->second == entry.bytes, "a predicted file holds what the run wrote");
+    }
+    return 0;
+}

@@ -1,0 +1,119 @@
+// The questions a dry run asks the host. None of them changes anything: no
+// create, no write, and no open that could wait for a peer.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/host_files.h"
+
+extern char** environ;
+
+namespace greldock {
+
+namespace {
+
+HostFileKind kindOf(mode_t mode) {
+    if (S_ISREG(mode))
+        return HostFileKind::Regular;
+    if (S_ISDIR(mode))
+        return HostFileKind::Directory;
+    if (S_ISFIFO(mode))
+        return HostFileKind::Fifo;
+    if (S_ISCHR(mode))
+        return HostFileKind::CharacterDevice;
+    if (S_ISBLK(mode))
+        return HostFileKind::BlockDevice;
+    if (S_ISSOCK(mode))
+        return HostFileKind::Socket;
+    return HostFileKind::Other;
+}
+
+}  // namespace
+
+HostResult PosixFiles::describePath(const std::string& path, HostFileFacts& facts) {
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) != 0)
+        return HostResult::failure(errno);
+    facts.isLink = S_ISLNK(own.st_mode);
+    if (facts.isLink) {
+        char target[PATH_MAX];
+        ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length < 0)
+            return HostResult::failure(errno);
+        facts.linkTarget.assign(target, static_cast<std::size_t>(length));
+    }
+    struct stat target = own;
+    if (facts.isLink && ::stat(path.c_str(), &target) != 0) {
+        // A link that leads nowhere is still an entry of its directory.
+        if (errno != ENOENT)
+            return HostResult::failure(errno);
+        facts.kind = HostFileKind::Other;
+        facts.size = 0;
+        return HostResult::success();
+    }
+    facts.kind = kindOf(target.st_mode);
+    facts.size = static_cast<long long>(target.st_size);
+    return HostResult::success();
+}
+
+HostResult PosixFiles::checkAccess(const std::string& path, int mode) {
+    if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0)
+        return HostResult::failure(errno);
+    return HostResult::success();
+}
+
+HostResult PosixFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
+    struct statvfs status {};
+    if (::statvfs(path.c_str(), &status) != 0)
+        return HostResult::failure(errno);
+    facts.readOnly = (status.f_flag & ST_RDONLY) != 0;
+    facts.freeBytes = static_cast<unsigned long long>(status.f_bavail) * status.f_frsize;
+    facts.freeEntries = status.f_favail;
+    // File systems that make entries as they need them (btrfs, tmpfs without a
+    // limit on some kernels) say they have no entries at all.
+    facts.entriesCounted = status.f_files != 0;
+    return HostResult::success();
+}
+
+HostResult PosixFiles::resolveLinks(const std::string& path, std::string& resolved) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return HostResult::failure(errno);
+    resolved = real;
+    std::free(real);
+    return HostResult::success();
+}
+
+HostResult PosixFiles::openWithoutWaiting(const std::string& path, bool forWriting) {
+    int flags = (forWriting ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int descriptor;
+    do {
+        descriptor = ::open(path.c_str(), flags);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0)
+        return HostResult::failure(errno);
+    return HostResult::success(descriptor);
+}
+
+HostResult PosixFiles::listEnvironment(const std::string& prefix,
+                                       std::vector<std::pair<std::string, std::string>>& found) {
+    found.clear();
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        std::string variable = *entry;
+        if (variable.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        std::size_t equals = variable.find('=');
+        if (equals == std::string::npos)
+            continue;
+        found.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
+    }
+    return HostResult::success();
+}
+
+}  // namespace greldock

@@ -1,0 +1,174 @@
+// The check never crashes and never changes anything, whatever it meets: its
+// own questions to the host failing one by one, odd drive variables, a
+// working directory the host cannot give, huge directories, names with bytes
+// above 127. Each gets a line of its own in the report.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "check/dry_run.h"
+#include "check/report.h"
+#include "check_support.h"
+#include "support/faulty_files.h"
+#include "support/tree_files.h"
+
+namespace greldock::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// A tree that makes the check ask every question of its own: a notice to
+// create, and a display file that is a link.
+void writeQuestioningTree(const TempTree& tree) {
+    writeHealthyTree(tree);
+    std::filesystem::remove(tree.path("BBS/DISPLAY/1.BBS"));
+    tree.writeFile("BBS/OLD57.BBS", "old\r\n");
+    std::filesystem::create_symlink(tree.path("BBS/OLD57.BBS"), tree.path("BBS/DISPLAY/57.BBS"));
+}
+
+TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
+    TempTree tree;
+    writeQuestioningTree(tree);
+    auto before = snapshot(tree.root());
+    const HostCall questions[] = {HostCall::DescribePath, HostCall::CheckAccess,
+                                  HostCall::DescribeFileSystem, HostCall::ResolveLinks,
+                                  HostCall::ListEnvironment};
+    PosixFiles posix;
+    TreeFiles tree_files(posix, tree.root());
+
+    std::map<HostCall, int> counts;
+    {
+        FaultyFiles counting(tree_files);
+        DryRun clean(counting);
+        CheckResult result = clean.run();
+        ASSERT_EQ(exitStatusOf(result), normalStatus) << formatReport(result, false);
+        for (HostCall call : questions) counts[call] = counting.callCount(call);
+    }
+    int swept = 0;
+    for (HostCall call : questions) {
+        ASSERT_GT(counts[call], 0)
+            << "the tree asks no question of kind " << static_cast<int>(call);
+        for (int nth = 1; nth <= counts[call]; ++nth) {
+            FaultyFiles faults(tree_files);
+            faults.failCall(call, nth, EIO);
+            DryRun dryRun(faults);
+            CheckResult result = dryRun.run();
+            std::string report = formatReport(result, true);
+            SCOPED_TRACE("call kind " + std::to_string(static_cast<int>(call)) + ", number " +
+                         std::to_string(nth));
+            EXPECT_EQ(exitStatusOf(result), couldNotLookStatus);
+            EXPECT_NE(report.find("The check itself could not look\n"), std::string::npos);
+            EXPECT_NE(report.find(": Input/output error\n"), std::string::npos);
+            EXPECT_EQ(faults.openDescriptors(), 0);
+            ++swept;
+        }
+    }
+    EXPECT_EQ(snapshot(tree.root()), before);
+    EXPECT_GT(swept, 0);
+}
+
+TEST(CheckRobustness, OddDriveVariablesAreEachExplainedAndNothingCrashes) {
+    TempTree tree;
+    writeHealthyTree(tree);
+    auto before = snapshot(tree.root());
+    ProgramCall call;
+    call.binary = checkBinary();
+    call.captureErrors = true;
+    call.extraEnvironment = {"GRELDOCK_DRIVE_A=\x01\x1b[31m",
+                             "GRELDOCK_DRIVE_B=" + std::string(5000, '/'),
+                             "GRELDOCK_DRIVE_Z=relative/path",
+                             "GRELDOCK_DRIVE_z=/",
+                             "GRELDOCK_DRIVE_=",
+                             "GRELDOCK_DRIVE_\xc3\xa9=/tmp",
+                             "GRELDOCK_DRIVE_D=/proc/self/fd/0"};
+    ProgramRun run = runProgram(tree.root(), call);
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_THAT(run.output,
+                HasSubstr("GRELDOCK_DRIVE_A=\"<x01><ESC>[31m\" is ignored: not an absolute"));
+    EXPECT_THAT(run.output, HasSubstr("GRELDOCK_DRIVE_Z=\"relative/path\" is ignored"));
+    EXPECT_THAT(run.output, HasSubstr("GRELDOCK_DRIVE_z=\"/\" is ignored: the name does not end"));
+    EXPECT_THAT(run.output, HasSubstr("GRELDOCK_DRIVE_<xC3><xA9>=\"/tmp\" is ignored"));
+    EXPECT_THAT(run.output, HasSubstr("normal end"));
+    EXPECT_THAT(run.output, Not(HasSubstr("\x1b")));
+    EXPECT_EQ(snapshot(tree.root()), before);
+}
+
+TEST(CheckRobustness, AWorkingDirectoryTheHostCannotGiveIsSaid) {
+    TempTree tree;
+    writeHealthyTree(tree);
+    tree.makeDirectory("gone");
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        if (chdir(tree.path("gone").c_str()) != 0 || rmdir(tree.path("gone").c_str()) != 0)
+            _exit(99);
+        std::string drive = "GRELDOCK_DRIVE_C=" + tree.root();
+        char* const arguments[] = {const_cast<char*>("greldock-check"), nullptr};
+        char* const environment[] = {drive.data(), nullptr};
+        execve(checkBinary().c_str(), arguments, environment);
+        _exit(98);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
+        output.append(chunk, static_cast<std::size_t>(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_THAT(output, HasSubstr("working directory unknown"));
+    EXPECT_THAT(output, HasSubstr("current drive and directory C:\\\n"));
+}
+
+TEST(CheckRobustness, ADirectoryOfThousandsOfEntriesAndNamesAbove127) {
+    TempTree tree;
+    writeHealthyTree(tree);
+    for (int i = 0; i < 5000; ++i)
+        tree.writeFile("BBS/DISPLAY/n" + std::to_string(i) + (i % 2 ? ".bbs" : ".Txt"), "");
+    tree.writeFile("BBS/CAF\xc9.TXT", "Bienvenue\r\n");
+    tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\nCAF\xc9.TXT\r\n");
+    auto before = snapshot(tree.root());
+    ProgramRun run = runCheckProgram(tree.root(), {"--show"});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_THAT(run.output, HasSubstr("value \"CAF<xC9>.TXT\""));
+    EXPECT_THAT(run.output, HasSubstr("    | Bienvenue\n"));
+    EXPECT_THAT(run.output, Not(HasSubstr("\xc9")));
+    EXPECT_EQ(snapshot(tree.root()), before);
+}
+
+TEST(CheckRobustness, AWrittenFileBeyondTheCeilingStopsTheCheckAndSaysSo) {
+    TempTree tree;
+    writeHealthyTree(tree);
+    std::string line(200, 'x');
+    line += "\r\n";
+    std::string big;
+    while (big.size() <= writtenFileCeiling) big += line;
+    tree.writeFile("BBS/WELCOME.TXT", big);
+    PosixFiles posix;
+    TreeFiles host(posix, tree.root());
+    DryRun dryRun(host);
+    CheckResult result = dryRun.run();
+    std::string report = formatReport(result, false);
+    EXPECT_EQ(exitStatusOf(result), stoppedStatus);
+    ASSERT_TRUE(result.stop);
+    EXPECT_EQ(result.stop->reason, OverlayStop::Reason::CeilingMet);
+    EXPECT_THAT(report, HasSubstr("the run would write more than 8 MiB into"));
+    for (const OverlayFile* file : dryRun.overlay().writtenFiles())
+        EXPECT_LE(file->content.size(), writtenFileCeiling);
+}
+
+}  // namespace
+}  // namespace greldock::testing
