@@ -68,6 +68,9 @@ run_example() {
         >"$out/stdout" 2>"$out/stderr" </dev/null || status=$?
     echo "$status" >"$out/status"
     cp -R "$tree" "$out/tree"
+    # The free room greldock-check reports moves between two runs on a busy
+    # disk; everything else it reports must be the same.
+    sed -i -E '/ free now$/s/[0-9]+/N/g' "$out/stdout"
 }
 
 # How each program is run to compare it with the build's; a program with no
