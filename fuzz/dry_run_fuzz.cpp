@@ -28,7 +28,7 @@
 #include "console/plain_console.h"
 #include "run/notice_run.h"
 #include "support/drive_files.h"
-#include "support/quiet_process.h"
+#include "support/recording_process.h"
 #include "support/scratch.h"
 
 using namespace greldock;
@@ -243,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // the real run would wait or read on for ever
 
     DriveFiles realHost(realDrive);
-    QuietProcess process;
+    testing::RecordingProcess process;
     PlainConsole console(process);
     NoticeRun run(realHost, process, console);
     RunRecord record;

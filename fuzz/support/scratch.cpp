@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "support/temp_tree.h"
 
@@ -50,6 +53,14 @@ void require(bool holds, const char* rule) {
 const std::string& scratchDirectory() {
     static const testing::TempTree scratch("greldock-fuzz");
     return scratch.root();
+}
+
+void emptyHostDirectory(const std::string& path) {
+    std::error_code ignored;
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
+        entries.push_back(entry.path());
+    for (const auto& entry : entries) std::filesystem::remove_all(entry, ignored);
 }
 
 void writeHostFile(const std::string& path, std::string_view bytes, unsigned mode) {

@@ -21,6 +21,8 @@ const std::string& scratchDirectory();
 void writeHostFile(const std::string& path, std::string_view bytes, unsigned mode = 0644);
 std::string readHostFile(const std::string& path);
 void makeHostDirectory(const std::string& path);
+// Removes everything below a directory, which stays.
+void emptyHostDirectory(const std::string& path);
 
 // What a tree holds: every entry by its path below the top, with its bytes
 // (directories get a marker) and its permission bits.
