@@ -260,7 +260,10 @@ HostResult OverlayFiles::askDirectory(const std::string& directory) {
         return HostResult::failure(EROFS);
     if (facts.entriesCounted && facts.freeEntries == 0)
         return HostResult::failure(ENOSPC);
-    roomNotes_.push_back({directory, facts});
+    bool noted = std::any_of(roomNotes_.begin(), roomNotes_.end(),
+                             [&](const RoomNote& note) { return note.directory == directory; });
+    if (!noted)
+        roomNotes_.push_back({directory, facts});
     return HostResult::success();
 }
 
