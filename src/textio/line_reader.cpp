@@ -124,7 +124,8 @@ std::string_view LineReader::readLineInPlace(int channel, std::string& spill) {
     return spill;
 }
 
-std::string_view LineReader::takeLinesAsWritten(int channel) {
+std::string_view LineReader::takeLinesAsWritten(int channel, bool& oddLineNext) {
+    oddLineNext = false;
     const FileChannel* open =
         channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
     if (open == nullptr || open->mode != OpenMode::Input || channels_.observed())
@@ -152,6 +153,7 @@ std::string_view LineReader::takeLinesAsWritten(int channel) {
         lineStart = from = at + 2;
     }
     channels_.consumeInput(channel, lineStart);
+    oddLineNext = lineStart > 0 && lineStart < block.size();
     return block.substr(0, lineStart);
 }
 
