@@ -55,9 +55,12 @@ std::size_t DriveTable::slot(char letter) {
 
 DriveTable DriveTable::fromHost(HostFiles& files) {
     std::vector<std::pair<char, std::string>> roots;
+    // One name, its last letter changed for each drive: the name is too long
+    // to stay out of the heap, and a run starts with these 26 look-ups.
+    std::string name = "GRELDOCK_DRIVE_A";
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        std::optional<std::string> value =
-            files.environment(std::string("GRELDOCK_DRIVE_") + letter);
+        name.back() = letter;
+        std::optional<std::string> value = files.environment(name);
         if (value && namesADirectory(*value))
             roots.emplace_back(letter, *value);
     }

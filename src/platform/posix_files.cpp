@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/host_files.h"
 
@@ -82,15 +85,37 @@ HostResult PosixFiles::describe(int descriptor, HostEntry& entry) {
     return HostResult::success();
 }
 
+// Read with getdents64 into a buffer on the stack rather than through
+// opendir and readdir, which look at the directory once more and take their
+// buffer from the heap: a run that reads a directory or two pays for neither.
+// The buffer is as large as readdir's, so a large directory takes no more
+// reads than it did.
 HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
-    DIR* directory = opendir(path.c_str());
-    if (directory == nullptr)
+    int directory = static_cast<int>(withoutInterruption(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); }));
+    if (directory < 0)
         return HostResult::failure(errno);
     names.clear();
-    errno = 0;
-    while (dirent* item = readdir(directory)) names.emplace_back(item->d_name);
-    int error = errno;
-    closedir(directory);
+    std::array<char, 32768> entries;
+    int error = 0;
+    while (true) {
+        long got = withoutInterruption(
+            [&] { return ::getdents64(directory, entries.data(), entries.size()); });
+        // A directory removed while it is read ends there, as readdir has it.
+        if (got <= 0) {
+            error = got < 0 && errno != ENOENT ? errno : 0;
+            break;
+        }
+        // Each entry tells its own length; its name is NUL-terminated.
+        for (long at = 0; at < got;) {
+            const char* entry = entries.data() + at;
+            unsigned short length = 0;
+            std::memcpy(&length, entry + offsetof(struct dirent64, d_reclen), sizeof length);
+            names.emplace_back(entry + offsetof(struct dirent64, d_name));
+            at += length;
+        }
+    }
+    ::close(directory);
     if (error != 0)
         return HostResult::failure(error);
     return HostResult::success();

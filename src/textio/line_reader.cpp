@@ -79,9 +79,11 @@ void LineReader::readLine(int channel, std::string& line) {
         if (block.empty())
             break;
         readAny = true;
+        // Known once the block is in: most blocks hold no NUL to look for.
+        bool mayHoldNul = open->firstNul < open->dataEnd;
         std::size_t at = 0;
         while (at < block.size()) {
-            std::size_t plain = endOfPlainBytes(block, at);
+            std::size_t plain = endOfPlainBytes(block, at, mayHoldNul);
             if (plain > at) {
                 appendBytes(line, block.substr(at, plain - at));
                 afterLineFeed = false;
@@ -120,6 +122,39 @@ std::string_view LineReader::readLineInPlace(int channel, std::string& spill) {
     }
     readLine(channel, spill);
     return spill;
+}
+
+std::string_view LineReader::takeLinesAsWritten(int channel, bool& oddLineNext) {
+    oddLineNext = false;
+    const FileChannel* open =
+        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
+    if (open == nullptr || open->mode != OpenMode::Input || channels_.observed())
+        return {};
+    std::string_view block = channels_.bufferedInput(channel);
+    // The block looked at may have just been read: its NUL is known only now.
+    if (open->firstNul < open->dataEnd)
+        return {};
+    std::size_t lineStart = 0;  // where the line at hand begins
+    std::size_t from = 0;       // where the next CR is looked for
+    while (from < block.size()) {
+        const void* found = std::memchr(block.data() + from, carriageReturn, block.size() - from);
+        if (found == nullptr)
+            break;
+        auto at = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
+        // Behind an LF of the same line a CR is data, copied as it stands.
+        if (at > lineStart && static_cast<unsigned char>(block[at - 1]) == lineFeed) {
+            from = at + 1;
+            continue;
+        }
+        // A CR with no LF behind it, or with the next block still to tell,
+        // leaves its line to readLine.
+        if (at + 1 == block.size() || static_cast<unsigned char>(block[at + 1]) != lineFeed)
+            break;
+        lineStart = from = at + 2;
+    }
+    channels_.consumeInput(channel, lineStart);
+    oddLineNext = lineStart > 0 && lineStart < block.size();
+    return block.substr(0, lineStart);
 }
 
 void LineReader::appendBytes(std::string& line, std::string_view bytes) {

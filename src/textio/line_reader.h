@@ -33,6 +33,15 @@ class LineReader {
     // buffer, good until the next read on the channel, and no byte is copied;
     // otherwise it is read into spill and the text is spill.
     std::string_view readLineInPlace(int channel, std::string& spill);
+    // The whole lines at the front of the channel's buffer whose copy, each
+    // with CR LF for its line end, is their very bytes: each ends in a CR that
+    // ends a line and an LF behind it, and none holds a NUL. They are
+    // consumed, and the view is good until the next read on the channel. It is
+    // empty when the next line is not such a line or does not lie whole in the
+    // buffer, and when every byte read is observed one by one. When lines were
+    // taken and the buffer holds more, that next line is no such line, and
+    // oddLineNext is set: readLine is the way to read it.
+    std::string_view takeLinesAsWritten(int channel, bool& oddLineNext);
 
   private:
     void appendBytes(std::string& line, std::string_view bytes);

@@ -53,6 +53,48 @@ TEST_F(CopyTemplateTest, StreamsTheTemplateBlockByBlock) {
     EXPECT_LE(mostReadsAhead, 2);
 }
 
+struct CopyCase {
+    std::string templateBytes;
+    std::string displayBytes;
+};
+
+class CopiesLines : public CopyTemplateTest, public ::testing::WithParamInterface<CopyCase> {};
+
+// Lines already in CR LF go across whole; every other line end, a NUL and a
+// byte 26 must still come out as the line rules give them, also where they
+// meet the end of a 512-byte block.
+TEST_P(CopiesLines, EachLineEndsInCrLf) {
+    openBoth(GetParam().templateBytes);
+    copyTemplate(channels, 4, 5);
+    channels.closeChannel(5);
+    EXPECT_EQ(tree.readFile("D.BBS"), GetParam().displayBytes);
+}
+
+const std::string nul(1, '\0');
+const std::string pad509(509, 'x');
+const std::string pad510(510, 'x');
+const std::string pad511(511, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, CopiesLines,
+    ::testing::Values(CopyCase{"A\r\nB\r\n", "A\r\nB\r\n"}, CopyCase{"A\rB\r\n", "A\r\nB\r\n"},
+                      CopyCase{"A\r\nB\rC\r\n", "A\r\nB\r\nC\r\n"},
+                      CopyCase{"A\n\r\nB\r\n", "A\n\r\nB\r\n"},
+                      CopyCase{"A\n\r\rB\r\n", "A\n\r\r\nB\r\n"},
+                      CopyCase{"A\r\n\r\nB", "A\r\n\r\nB\r\n"},
+                      CopyCase{"A\r\n\rB\r\n", "A\r\n\r\nB\r\n"},
+                      CopyCase{"A\r\n\n\rB\r\n", "A\r\n\n\rB\r\n"},
+                      CopyCase{"A" + nul + "B\r\nC\r\n", "AB\r\nC\r\n"},
+                      CopyCase{"A\r\nB\x1A\r\nC\r\n", "A\r\nB\r\n"},
+                      CopyCase{"A\r\nB\r", "A\r\nB\r\n"},
+                      CopyCase{pad510 + "\r\nB\r\n", pad510 + "\r\nB\r\n"},
+                      CopyCase{pad511 + "\r\nB\r\n", pad511 + "\r\nB\r\n"},
+                      CopyCase{pad511 + "\rB\r\n", pad511 + "\r\nB\r\n"},
+                      CopyCase{pad510 + "\n\r\rB\r\n", pad510 + "\n\r\r\nB\r\n"},
+                      CopyCase{pad509 + "\n\r\nB\r\n", pad509 + "\n\r\nB\r\n"},
+                      CopyCase{"A\r\n" + pad509 + "\r\n" + nul + "B\r\n",
+                               "A\r\n" + pad509 + "\r\nB\r\n"}));
+
 TEST_F(CopyTemplateTest, ALineTooLongLeavesTheLinesBeforeItInTheChannel) {
     openBoth("A\r\n" + std::string(40000, 'x'));
     try {
