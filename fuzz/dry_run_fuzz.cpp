@@ -6,7 +6,6 @@
 // step and number of every failure), the files the dry run predicts must be
 // what the real run wrote, and the first tree must be left exactly as it was.
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,48 +160,6 @@ std::vector<Item> usualFiles() {
             {Item::File, "BBS/WELCOME.TXT", pieces[2], 0644, ""}};
 }
 
-struct Entry {
-    unsigned mode = 0;
-    std::string bytes;  // a regular file's bytes, or where a link leads
-    bool operator==(const Entry&) const = default;
-};
-
-// Every entry below a directory by lstat: links are not followed.
-void snapshotInto(const std::string& top, const std::string& below,
-                  std::map<std::string, Entry>& tree) {
-    std::string directory = below.empty() ? top : top + "/" + below;
-    DIR* listing = ::opendir(directory.c_str());
-    if (listing == nullptr)
-        return;
-    while (dirent* entry = ::readdir(listing)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        std::string relative = below.empty() ? name : below + "/" + name;
-        std::string path = top + "/" + relative;
-        struct stat status {};
-        require(::lstat(path.c_str(), &status) == 0, "a tree entry can be inspected");
-        Entry& recorded = tree[relative];
-        recorded.mode = status.st_mode;
-        if (S_ISDIR(status.st_mode)) {
-            snapshotInto(top, relative, tree);
-        } else if (S_ISREG(status.st_mode)) {
-            recorded.bytes = readHostFile(path);
-        } else if (S_ISLNK(status.st_mode)) {
-            char target[4096];
-            ssize_t length = ::readlink(path.c_str(), target, sizeof target);
-            recorded.bytes.assign(target, length > 0 ? static_cast<std::size_t>(length) : 0);
-        }
-    }
-    ::closedir(listing);
-}
-
-std::map<std::string, Entry> snapshot(const std::string& top) {
-    std::map<std::string, Entry> tree;
-    snapshotInto(top, "", tree);
-    return tree;
-}
-
 struct Outcome {
     RunEnding ending = RunEnding::Normal;
     std::vector<std::pair<int, int>> failures;  // step, number
@@ -229,15 +186,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string realDrive = top + "/real";
     layTree(dryDrive, items);
     layTree(realDrive, items);
-    auto dryBefore = snapshot(dryDrive);
-    auto realBefore = snapshot(realDrive);
+    auto dryBefore = snapshotTree(dryDrive);
+    auto realBefore = snapshotTree(realDrive);
     require(dryBefore == realBefore, "the two trees are laid alike");
 
     DriveFiles dryHost(dryDrive);
     DryRun dryRun(dryHost);
     CheckResult predicted = dryRun.run();
     formatReport(predicted, true);
-    require(snapshot(dryDrive) == dryBefore, "the dry run changes nothing");
+    require(snapshotTree(dryDrive) == dryBefore, "the dry run changes nothing");
     require(predicted.unanswered.empty(), "every question of the check is answered");
     if (predicted.stop)
         return 0;  // the real run would wait or read on for ever
@@ -279,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (path.starts_with(dryTop + "/"))
             written[path.substr(dryTop.size() + 1)] = file.content;
     }
-    for (const auto& [path, entry] : snapshot(realDrive)) {
+    for (const auto& [path, entry] : snapshotTree(realDrive)) {
         auto old = realBefore.find(path);
         bool changed = old == realBefore.end() || !(old->second == entry);
         auto prediction = written.find(path);
@@ -288,7 +245,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          formatReport(predicted, true).c_str(), path.c_str());
         if (changed)
             require(prediction != written.end(), "every file the real run wrote is predicted");
-        if (prediction != written.end() && S_ISREG(entry.mode))
+        if (prediction != written.end() && entry.isRegular)
             require(prediction->second == entry.bytes, "a predicted file holds what the run wrote");
     }
     return 0;

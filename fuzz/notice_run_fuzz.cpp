@@ -71,7 +71,7 @@ TreeSnapshot layPieces(const std::vector<std::string_view>& pieces) {
         std::string path = top + "/" + piecePaths[i];
         if (i < pieces.size()) {
             writeHostFile(path, pieces[i]);
-            tree[piecePaths[i]] = {false, std::string(pieces[i]), 0644};
+            tree[piecePaths[i]] = {false, true, false, std::string(pieces[i]), 0644};
         } else {
             ::unlink(path.c_str());
         }

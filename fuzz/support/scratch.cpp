@@ -34,8 +34,14 @@ void snapshotInto(const std::string& top, const std::string& below, TreeSnapshot
         if (S_ISDIR(status.st_mode)) {
             recorded.isDirectory = true;
             snapshotInto(top, relative, tree);
-        } else {
+        } else if (S_ISREG(status.st_mode)) {
+            recorded.isRegular = true;
             recorded.bytes = readHostFile(path);
+        } else if (S_ISLNK(status.st_mode)) {
+            recorded.isLink = true;
+            char target[4096];
+            ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+            recorded.bytes.assign(target, length > 0 ? static_cast<std::size_t>(length) : 0);
         }
     }
     ::closedir(listing);

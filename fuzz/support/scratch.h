@@ -24,10 +24,14 @@ void makeHostDirectory(const std::string& path);
 // Removes everything below a directory, which stays.
 void emptyHostDirectory(const std::string& path);
 
-// What a tree holds: every entry by its path below the top, with its bytes
-// (directories get a marker) and its permission bits.
+// What a tree holds: every entry by its path below the top, looked at without
+// following links, with its permission bits and, for a regular file, its
+// bytes or, for a link, where it leads. Nothing else is read, so a FIFO or a
+// device in the tree never blocks the look.
 struct TreeEntry {
     bool isDirectory = false;
+    bool isRegular = false;
+    bool isLink = false;
     std::string bytes;
     unsigned mode = 0;
     bool operator==(const TreeEntry&) const = default;
