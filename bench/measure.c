@@ -2,9 +2,12 @@
  * Runs two commands one after the other, RUNS times each, interleaved so that
  * both meet the same state of the machine, and prints one line:
  *   <median ns of A> <median ns of B> <peak KiB of A> <peak KiB of B>
+ *   <median CPU ns of A> <median CPU ns of B>
  * Each time covers spawning the command, its whole run and reaping it; the
- * peak is the largest resident set any run of the command reached.
- * Standard output of both goes to /dev/null; the first WARMUP runs do not count.
+ * CPU time is what the kernel charged the command for user and system time,
+ * start-up included; the peak is the largest resident set any run of the
+ * command reached. Standard output and standard error of both go to
+ * /dev/null; the first WARMUP runs do not count. Each run must end with status 0.
  *
  * usage: greldock_measure RUNS WARMUP COMMAND_A... -- COMMAND_B...
  */
@@ -23,6 +26,7 @@ extern char** environ;
 
 struct Sample {
     long long nanoseconds;
+    long long cpuNanoseconds;
     long peakKiB;
 };
 
@@ -48,6 +52,10 @@ static struct Sample runOnce(char** command, posix_spawn_file_actions_t* actions
     if (wait4(child, &status, 0, &usage) != child)
         fail("wait4");
     sample.nanoseconds = now() - start;
+    long long cpuMicroseconds =
+        (long long)usage.ru_utime.tv_sec * 1000000LL + usage.ru_utime.tv_usec +
+        (long long)usage.ru_stime.tv_sec * 1000000LL + usage.ru_stime.tv_usec;
+    sample.cpuNanoseconds = cpuMicroseconds * 1000;
     sample.peakKiB = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail("a command did not end with status 0");
@@ -84,10 +92,13 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
     long long* timesA = malloc(sizeof(long long) * (size_t)runs);
     long long* timesB = malloc(sizeof(long long) * (size_t)runs);
-    if (timesA == NULL || timesB == NULL)
+    long long* cpuA = malloc(sizeof(long long) * (size_t)runs);
+    long long* cpuB = malloc(sizeof(long long) * (size_t)runs);
+    if (timesA == NULL || timesB == NULL || cpuA == NULL || cpuB == NULL)
         fail("out of memory");
     long peakA = 0, peakB = 0;
     for (int i = -warmup; i < runs; ++i) {
@@ -100,11 +111,14 @@ int main(int argc, char** argv) {
             continue;
         timesA[i] = a.nanoseconds;
         timesB[i] = b.nanoseconds;
+        cpuA[i] = a.cpuNanoseconds;
+        cpuB[i] = b.cpuNanoseconds;
         if (a.peakKiB > peakA)
             peakA = a.peakKiB;
         if (b.peakKiB > peakB)
             peakB = b.peakKiB;
     }
-    printf("%lld %lld %ld %ld\n", median(timesA, runs), median(timesB, runs), peakA, peakB);
+    printf("%lld %lld %ld %ld %lld %lld\n", median(timesA, runs), median(timesB, runs), peakA,
+           peakB, median(cpuA, runs), median(cpuB, runs));
     return 0;
 }

@@ -81,7 +81,8 @@ check_run() {
     fi
 }
 
-# Prints: greldock median ns, reference median ns, greldock peak KiB, reference peak KiB.
+# Prints: greldock median ns, reference median ns, greldock peak KiB, reference peak
+# KiB, then the two CPU medians.
 measure() {
     local tree=$1 runs=$2 notice_bytes cfg_path drop_path template_path display_dir
     read_paths "$tree"
@@ -95,7 +96,7 @@ measure() {
 
 report() {
     local label=$1 runs=$2
-    read -r greldock_ns reference_ns greldock_kib reference_kib
+    read -r greldock_ns reference_ns greldock_kib reference_kib _
     awk -v label="$label" -v runs="$runs" -v g="$greldock_ns" -v r="$reference_ns" \
         -v gk="$greldock_kib" -v rk="$reference_kib" 'BEGIN {
         ratio = g / r
@@ -125,7 +126,7 @@ measure "$scratch/lower" "$runs_small" |
 # place under the node lock first. Target: at most 1.2 times greldock's CPU.
 # RUNS_DOOR (default 501) sets the number of runs.
 runs_door=${RUNS_DOOR:-501}
-if ! cmake --build "$build" --target greldock-door greldock_measure_cpu -j "$(nproc)" \
+if ! cmake --build "$build" --target greldock-door -j "$(nproc)" \
         >"$scratch/door-build.log" 2>&1; then
     cat "$scratch/door-build.log" >&2
     exit 1
@@ -138,9 +139,9 @@ cp "$scratch/small/BBS/DISPLAY/1.BBS" "$scratch/greldock-notice"
     NODE1/tribbs.sys 2>/dev/null) || { echo "greldock-door did not run in $scratch/small" >&2; exit 1; }
 cmp -s "$scratch/greldock-notice" "$scratch/small/BBS/DISPLAY/1.BBS" ||
     { echo "greldock-door's run wrote another notice than greldock's" >&2; exit 1; }
-(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock_measure_cpu" \
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock_measure" \
     "$runs_door" 5 "$build/greldock-door" NODE1/tribbs.sys -- "$build/greldock") |
-    while read -r door_ns greldock_ns; do
+    while read -r _ _ _ _ door_ns greldock_ns; do
         awk -v runs="$runs_door" -v d="$door_ns" -v g="$greldock_ns" 'BEGIN {
             ratio = d / g
             printf "(d) greldock-door against greldock, 2 KB template (median CPU of %d runs)\n", runs
