@@ -50,6 +50,21 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     return result;
 }
 
+CheckResult DryRun::runAsDoor(const DoorOptions& options) {
+    DoorPreview preview = previewDoor(overlay_, options);
+    CheckResult result;
+    if (preview.wouldRun()) {
+        result = run();
+    } else {
+        // The drives still explain a drop file or a bbsPath that is not found.
+        describeDrives(DriveTable::fromHost(overlay_), result);
+        result.unanswered = overlay_.unanswered();
+        result.stop = overlay_.stop();  // a drop file greldock-door would wait on
+    }
+    result.door = std::move(preview);
+    return result;
+}
+
 void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (!drives.exists(letter))
@@ -182,6 +197,8 @@ int exitStatusOf(const CheckResult& result) {
         return couldNotLookStatus;
     if (result.stop)
         return stoppedStatus;
+    if (result.door && !result.door->wouldRun())
+        return doorRefusesStatus;
     switch (result.record.ending()) {
         case RunEnding::Normal:
         case RunEnding::NoUserExit:

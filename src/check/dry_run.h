@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check/door_preview.h"
 #include "check/field_replay.h"
 #include "check/run_record.h"
 #include "platform/drive_table.h"
@@ -33,6 +34,9 @@ struct PredictedFile {
 };
 
 struct CheckResult {
+    // With --dropfile: what greldock-door would do before the run. When it
+    // would not run at all, nothing else but the drives is filled in.
+    std::optional<DoorPreview> door;
     std::vector<DriveLine> drives;
     std::vector<IgnoredDriveVariable> ignoredDrives;
     bool workingDirectoryKnown = true;
@@ -64,6 +68,9 @@ class DryRun {
 
     OverlayFiles& overlay() { return overlay_; }
     CheckResult run() { return run(overlay_); }
+    // What greldock-door would do with a drop file: its steps before the run,
+    // then the run on the converted TRIBBS.SYS, unless it would stop there.
+    CheckResult runAsDoor(const DoorOptions& options);
     // Runs on a seam that sits on overlay(), for instance one that fails a call.
     CheckResult run(HostFiles& runFiles);
 
@@ -84,6 +91,9 @@ inline constexpr int usageStatus = 2;         // a wrong argument
 inline constexpr int untrappedStatus = 3;     // an untrapped failure
 inline constexpr int couldNotLookStatus = 4;  // a question the check asked went unanswered
 inline constexpr int stoppedStatus = 5;       // the run would wait, or write past the ceiling
+// greldock-door would refuse the drop file, or fail to put the classic form in
+// place, and end with its own status 4: nothing written, greldock not run.
+inline constexpr int doorRefusesStatus = 6;
 
 // The status for a dry run's result.
 int exitStatusOf(const CheckResult& result);

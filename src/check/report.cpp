@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "check/visible_bytes.h"
+#include "door/field_mapping.h"
 #include "platform/host_error.h"
 #include "records/caller_info.h"
 #include "textio/number_output.h"
@@ -319,6 +320,114 @@ std::string stopText(const OverlayStop& stop) {
            " for input, and the check never waits; it stops the run here";
 }
 
+// ---- What greldock-door would do before the run (--dropfile) -------------
+
+std::string formatSourceText(FormatSource source) {
+    switch (source) {
+        case FormatSource::Choice:
+            return "as chosen with --format";
+        case FormatSource::FileName:
+            return "from the file's name";
+        case FormatSource::Content:
+            return "from its content";
+    }
+    return "";
+}
+
+// Field 3 is the caller's password in the BBS's own files: never taken.
+constexpr int passwordPosition = 3;
+
+std::string mappedSource(const FieldSource& source, const std::string& text, int position) {
+    if (position == passwordPosition)
+        return "never taken from the drop file: written empty";
+    if (source.line != 0) {
+        std::string from = "line " + std::to_string(source.line);
+        if (source.fallbackLine != 0)
+            from += " (line " + std::to_string(source.fallbackLine) + " when it is empty)";
+        return from + " " + quoted(text);
+    }
+    if (source.rule != nullptr)
+        return "worked out from the lines: " + quoted(text);
+    return "not in this form: " + quoted(text);
+}
+
+std::string mappedValue(FieldType kind, const ClassicValue& value) {
+    std::string shown = shownValue(kind, value);
+    return kind == FieldType::Text ? quoted(shown) : shown;
+}
+
+void addMappedValues(const ConvertedDropFile& converted, const WrittenClassicForm& written,
+                     std::string& out) {
+    const FormLayout& layout = layoutOf(converted.format, converted.linesRead);
+    std::span<const FieldDefinition> fields = classicFields();
+    out += "  the 21 values of the classic TRIBBS.SYS, and where each comes from\n";
+    for (std::size_t i = 0; i < classicFieldCount; ++i) {
+        int position = static_cast<int>(i) + 1;
+        std::string number = std::to_string(position);
+        FieldType kind = fields[i].type;
+        out += "    " + padded(std::string(3 - number.size(), ' ') + number, 4) +
+               padded(std::string(fields[i].name), 17) +
+               mappedSource(layout.fields[i], converted.sourceTexts[i], position) + ", value " +
+               mappedValue(kind, converted.values[i]);
+        if (!sameValue(kind, converted.values[i], written.intended[i]))
+            out += ", written as " + mappedValue(kind, written.intended[i]);
+        out += "\n";
+    }
+}
+
+void addClassicBytes(const DoorPreview& door, std::string& out) {
+    const ClassicPreparation& preparation = door.preparation;
+    const std::string& bytes = preparation.written->bytes;
+    out += "  the classic TRIBBS.SYS greldock-door writes, " + std::to_string(bytes.size()) +
+           " bytes\n";
+    for (const std::string& line : visibleLines(bytes)) out += "    | " + line + "\n";
+    out += "    (each line is shown without its CR LF. " + std::string(visibleBytesLegend) + ")\n";
+    out += "  it " + std::string(door.targetExists ? "replaces " : "is created as ") +
+           visibleBytes(preparation.targetHostPath) +
+           " (a temporary file in the same directory, then a rename; here in memory only)\n";
+    out += "  greldock-door locks " + visibleBytes(preparation.targetDirectory) +
+           " from before it writes until the run has ended; the check takes no lock and"
+           " never waits for one\n";
+}
+
+// A stop while greldock-door reads its drop file (a FIFO) is where it would wait.
+void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, std::string& out) {
+    const ClassicPreparation& preparation = door.preparation;
+    out += "\ngreldock-door with the drop file " + quoted(door.options.dropFile) + "\n";
+    if (preparation.outcome == ClassicPreparation::Outcome::NoConfiguration) {
+        out += "  the configuration cannot be read, so greldock-door reads no drop file and"
+               " writes nothing: the run below ends in its configuration exit, as greldock's"
+               " would\n";
+        return;
+    }
+    out += "  bbsPath " + quoted(preparation.bbsPath) + " (from the configuration)\n";
+    if (const auto& converted = preparation.reading.converted) {
+        out += "  form " + std::string(converted->formDescription) + ", " +
+               formatSourceText(converted->formatSource) + "; " +
+               std::to_string(converted->linesRead) + " lines read\n";
+        addMappedValues(*converted, *preparation.written, out);
+    }
+    for (const std::string& warning : preparation.warnings)
+        out += "  warning: " + visibleBytes(warning) + "\n";
+    if (stop) {
+        out += "  the check stops here: " + stopText(*stop) + "\n";
+        return;
+    }
+    if (preparation.outcome == ClassicPreparation::Outcome::Refused) {
+        out += "  greldock-door refuses it: " + visibleBytes(preparation.refusal) + "\n";
+        out += "  It writes nothing, does not run greldock and exits with status 4.\n";
+        return;
+    }
+    addClassicBytes(door, out);
+    if (door.installProblem) {
+        out += "  greldock-door cannot put it in place: " + visibleBytes(*door.installProblem) +
+               "; the drop file is unchanged\n";
+        out += "  It does not run greldock and exits with status 4.\n";
+        return;
+    }
+    out += "  the run below reads this TRIBBS.SYS\n";
+}
+
 void addRun(const CheckResult& result, std::string& out) {
     out += "\nRun\n";
     const std::vector<RunEvent>& events = result.record.events();
@@ -412,6 +521,12 @@ std::size_t bytesToWrite(const CheckResult& result) {
     return total;
 }
 
+bool isDoorTarget(const CheckResult& result, const PredictedFile& file) {
+    return result.door &&
+           result.door->preparation.outcome == ClassicPreparation::Outcome::Ready &&
+           result.door->preparation.targetHostPath == file.hostPath;
+}
+
 void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
     out += "\nFiles the run would write (the check holds at most " +
            std::to_string(writtenFileCeiling / 1048576) + " MiB of each in memory)\n";
@@ -421,6 +536,8 @@ void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
         std::string hostPath = visibleBytes(file.hostPath);
         out += "  " + (file.dosPath.empty() ? hostPath : file.dosPath + " = " + hostPath) + "\n";
         out += "    " + changeText(file) + "\n";
+        if (isDoorTarget(result, file))
+            out += "    (greldock-door writes it before the run)\n";
         if (!showFiles)
             continue;
         for (const std::string& line : visibleLines(file.content)) out += "    | " + line + "\n";
@@ -491,6 +608,12 @@ std::string formatReport(const CheckResult& result, bool showFiles) {
     std::string out =
         "greldock-check: what a greldock run here would do. Nothing on disk is changed.\n\n";
     addDrives(result, out);
+    if (result.door)
+        addDoor(*result.door, result.door->wouldRun() ? std::nullopt : result.stop, out);
+    if (result.door && !result.door->wouldRun()) {
+        addUnanswered(result, out);
+        return out;
+    }
     addRun(result, out);
     addEnding(result, out);
     addScreen(result, out);

@@ -214,9 +214,9 @@ DropFileReading DropFileReader::finish() {
     DropLines view(lines, layout.unquoteValues);
     for (std::size_t i = 0; i < classicFieldCount; ++i) {
         int position = static_cast<int>(i) + 1;
-        converted.values[i] = valueFrom(classicFields()[i].type,
-                                        sourceText(layout.fields[i], view), position,
-                                        converted.warnings);
+        converted.sourceTexts[i] = sourceText(layout.fields[i], view);
+        converted.values[i] = valueFrom(classicFields()[i].type, converted.sourceTexts[i],
+                                        position, converted.warnings);
     }
     if (std::optional<std::string> problem = userNumberProblem(converted.values[0].text)) {
         return refused({static_cast<std::size_t>(layout.fields[0].line), *problem});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct ConvertedDropFile {
     std::string_view formDescription;  // "DOOR.SYS (52-line form)" and the like
     std::size_t linesRead = 0;
     ClassicValues values;
+    // Each value's text as the form gave it, before any number conversion.
+    std::array<std::string, classicFieldCount> sourceTexts;
     std::vector<FieldWarning> warnings;  // values changed on the way (a level out of range)
 };
 

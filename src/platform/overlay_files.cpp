@@ -267,6 +267,16 @@ HostResult OverlayFiles::askDirectory(const std::string& directory) {
     return HostResult::success();
 }
 
+HostResult OverlayFiles::mayMakeEntryIn(const std::string& directory) {
+    HostEntry entry;
+    HostResult parent = inspect(directory, entry);
+    if (!parent.ok())
+        return parent;
+    if (!entry.isDirectory)
+        return HostResult::failure(ENOTDIR);
+    return askDirectory(directory);
+}
+
 HostResult OverlayFiles::create(const std::string& path) {
     HostEntry entry;
     if (heldFile(path) != nullptr)
@@ -283,13 +293,7 @@ HostResult OverlayFiles::create(const std::string& path) {
         return HostResult::failure(EIO);
     if (own->ok() || own->error != ENOENT)
         return own->ok() ? HostResult::failure(EEXIST) : *own;
-    std::string directory = parentOf(path);
-    HostResult parent = inspect(directory, entry);
-    if (!parent.ok())
-        return parent;
-    if (!entry.isDirectory)
-        return HostResult::failure(ENOTDIR);
-    HostResult allowed = askDirectory(directory);
+    HostResult allowed = mayMakeEntryIn(parentOf(path));
     if (!allowed.ok())
         return allowed;
     OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
@@ -372,20 +376,70 @@ HostResult OverlayFiles::lockDirectory(const std::string& /*path*/) {
     return HostResult::failure(ENOTSUP);
 }
 
-HostResult OverlayFiles::createTemporary(const std::string& /*directory*/, std::string& /*path*/) {
-    return HostResult::failure(ENOTSUP);
-}
 
 HostResult OverlayFiles::openForAppending(const std::string& /*path*/) {
     return HostResult::failure(ENOTSUP);
 }
 
-HostResult OverlayFiles::rename(const std::string& /*from*/, const std::string& /*to*/) {
-    return HostResult::failure(ENOTSUP);
+HostResult OverlayFiles::createTemporary(const std::string& directory, std::string& path) {
+    HostResult allowed = mayMakeEntryIn(directory);
+    if (!allowed.ok())
+        return allowed;
+    // A name no DOS path reaches, as the host's temporary files have.
+    std::string name = ".greldock-check-" + std::to_string(nextInode_);
+    path = directory == "/" ? "/" + name : directory + "/" + name;
+    if (heldFile(path) != nullptr)
+        return HostResult::failure(EEXIST);
+    OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
+    return newHandle({-1, &file, 0, true, false, path});
 }
 
-HostResult OverlayFiles::remove(const std::string& /*path*/) {
-    return HostResult::failure(ENOTSUP);
+HostResult OverlayFiles::rename(const std::string& from, const std::string& to) {
+    OverlayFile* moving = heldFile(from);
+    if (moving == nullptr || moving->existedOnHost)
+        return HostResult::failure(ENOTSUP);
+    std::string content = std::move(moving->content);
+    FileIdentity identity = moving->identity;
+    if (OverlayFile* held = heldFile(to)) {
+        drop(from);
+        held->content = std::move(content);
+        return HostResult::success();
+    }
+    // What the host holds under the new name now: a rename replaces a file
+    // (or a link, not what it leads to) and refuses a directory.
+    HostFileFacts facts;
+    std::optional<HostResult> described = kindOf(to, facts);
+    if (!described)
+        return HostResult::failure(EIO);
+    if (!described->ok() && described->error != ENOENT)
+        return *described;
+    bool existed = described->ok();
+    if (existed && !facts.isLink && facts.kind == HostFileKind::Directory)
+        return HostResult::failure(EISDIR);
+    drop(from);
+    OverlayFile& file = hold(to, existed, identity);
+    if (existed) {
+        HostEntry entry;
+        if (host_.inspect(to, entry).ok())
+            file.identity = entry.identity;
+        file.hostKind = facts.isLink ? HostFileKind::Regular : facts.kind;
+        file.hostSize = facts.size;
+    }
+    file.content = std::move(content);
+    return HostResult::success();
+}
+
+HostResult OverlayFiles::remove(const std::string& path) {
+    const OverlayFile* file = heldFile(path);
+    if (file == nullptr || file->existedOnHost)
+        return HostResult::failure(ENOTSUP);
+    drop(path);
+    return HostResult::success();
+}
+
+void OverlayFiles::drop(const std::string& path) {
+    files_.erase(path);
+    order_.erase(std::remove(order_.begin(), order_.end(), path), order_.end());
 }
 
 HostResult OverlayFiles::describePath(const std::string& path, HostFileFacts& facts) {

@@ -96,11 +96,15 @@ class OverlayFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
-    // A dry run takes no lock and replaces no file: these are refused, so that
-    // nothing of them can reach the host.
+    // A dry run takes no lock and appends to no host file: these are refused,
+    // so that nothing of them can reach the host.
     HostResult lockDirectory(const std::string& path) override;
-    HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult openForAppending(const std::string& path) override;
+    // A file replaced the way greldock-door replaces the drop file stays in
+    // memory: the temporary file is made only here (after the directory was
+    // asked, as a create asks it), and only such a file is renamed, over a
+    // host file or a file of this layer, or removed. Anything else is refused.
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;
@@ -128,6 +132,10 @@ class OverlayFiles final : public HostFiles {
     OverlayFile* heldThroughLink(const std::string& path);
     OverlayFile* heldOrLinked(const std::string& path);
     OverlayFile& hold(const std::string& path, bool existedOnHost, FileIdentity identity);
+    // Forgets a file made in memory, as if it had never been opened.
+    void drop(const std::string& path);
+    // A new entry in a directory, asked of the directory without making one.
+    HostResult mayMakeEntryIn(const std::string& directory);
     HostResult newHandle(Handle handle);
     Handle* findHandle(int descriptor);
     // The kind of an existing host file, or the host's answer; nothing when the

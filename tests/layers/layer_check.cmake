@@ -9,7 +9,7 @@ set(below_console failure platform)
 set(below_records textio failure platform)
 set(below_output records textio failure platform)
 set(below_run output records console textio failure platform)
-set(below_check run output records console textio failure platform)
+set(below_check door run output records console textio failure platform)
 set(below_door run output records console textio failure platform)
 
 set(faults "")

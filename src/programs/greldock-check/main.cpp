@@ -1,11 +1,13 @@
 #include <unistd.h>
 
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "check/dry_run.h"
 #include "check/report.h"
+#include "door/door_options.h"
 #include "platform/dos_name.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
@@ -13,10 +15,14 @@
 namespace {
 
 constexpr std::string_view usage =
-    "usage: greldock-check [--show | --show=raw[:NAME]] | --help | --version\n";
+    "usage: greldock-check [--show | --show=raw[:NAME]]\n"
+    "                      [--dropfile DROPFILE [--format tribbs|door|door32]]\n"
+    "       greldock-check --help | --version\n";
 
 constexpr std::string_view help =
-    "usage: greldock-check [--show | --show=raw[:NAME]] | --help | --version\n"
+    "usage: greldock-check [--show | --show=raw[:NAME]]\n"
+    "                      [--dropfile DROPFILE [--format tribbs|door|door32]]\n"
+    "       greldock-check --help | --version\n"
     "Runs greldock's whole run here, with the same drive variables (GRELDOCK_DRIVE_<L>)\n"
     "and working directory, but keeps every file it would write in memory: nothing on\n"
     "disk is created, changed or emptied, and no key is awaited. It reports each file\n"
@@ -30,18 +36,28 @@ constexpr std::string_view help =
     "                  one after the other, to standard output (for cmp)\n"
     "  --show=raw:NAME the same for one file, named by its host path, its DOS path\n"
     "                  or its last name (57.BBS)\n"
+    "  --dropfile DROPFILE\n"
+    "                  first show what greldock-door would do with DROPFILE: the\n"
+    "                  form found, each value mapped, the classic TRIBBS.SYS it\n"
+    "                  writes (kept in memory) and the file it replaces; the run\n"
+    "                  then reads that TRIBBS.SYS. No lock is taken.\n"
+    "  --format FORMAT the drop file's form, tribbs, door or door32, as\n"
+    "                  greldock-door --format takes it (only with --dropfile)\n"
     "  --version       print the version\n"
     "Exit status: 0 the run would end normally or with no user to process,\n"
     "1 through a trap exit, 2 for a wrong argument, 3 with an untrapped failure,\n"
     "4 the check itself could not look (a question it asked the host went\n"
     "unanswered; the report says which), 5 the run would wait (a FIFO or a device)\n"
-    "or write more than the check holds in memory, so how it ends is not known.\n";
+    "or write more than the check holds in memory, so how it ends is not known,\n"
+    "6 greldock-door would refuse the drop file or could not put the classic form\n"
+    "in place (it would exit with status 4, write nothing and not run greldock).\n";
 
 void writeError(std::string_view text) {
     [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
 }
 
 struct Options {
+    std::optional<greldock::DoorOptions> door;  // with --dropfile
     bool showFiles = false;
     bool raw = false;
     std::string rawName;  // empty for every file
@@ -75,6 +91,21 @@ int printRaw(greldock::PosixProcess& process, const greldock::CheckResult& resul
     return greldock::exitStatusOf(result);
 }
 
+int wrongArgument(const std::string& reason) {
+    writeError("greldock-check: " + reason + "\n" + std::string(usage));
+    return greldock::usageStatus;
+}
+
+// With --show=raw there are no bytes to print when greldock-door would stop
+// before the run: its reason goes to standard error.
+int printRefusal(const greldock::CheckResult& result) {
+    const greldock::DoorPreview& door = *result.door;
+    std::string reason = door.installProblem ? *door.installProblem + "; the drop file is unchanged"
+                                             : door.preparation.refusal;
+    writeError("greldock-check: greldock-door would stop before the run: " + reason + "\n");
+    return greldock::exitStatusOf(result);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -101,14 +132,35 @@ int main(int argc, char** argv) {
                 options.rawName.erase(0, 1);
             continue;
         }
-        writeError("greldock-check: unknown argument \"" + std::string(argument) + "\"\n" +
-                   std::string(usage));
-        return greldock::usageStatus;
+        if (argument == "--dropfile" || argument == "--format") {
+            if (i + 1 == argc)
+                return wrongArgument(std::string(argument) + " needs a value");
+            std::string_view value = argv[++i];
+            if (!options.door)
+                options.door.emplace();
+            if (argument == "--format") {
+                options.door->format = greldock::formatFromChoice(value);
+                if (!options.door->format)
+                    return wrongArgument("unknown format \"" + std::string(value) +
+                                         "\": choose tribbs, door or door32");
+            } else if (value.empty()) {
+                return wrongArgument("the drop file's name is empty");
+            } else {
+                options.door->dropFile = std::string(value);
+            }
+            continue;
+        }
+        return wrongArgument("unknown argument \"" + std::string(argument) + "\"");
     }
+    if (options.door && options.door->dropFile.empty())
+        return wrongArgument("--format is for a drop file: name it with --dropfile");
     try {
         greldock::PosixFiles files;
         greldock::DryRun dryRun(files);
-        greldock::CheckResult result = dryRun.run();
+        greldock::CheckResult result =
+            options.door ? dryRun.runAsDoor(*options.door) : dryRun.run();
+        if (options.raw && result.door && !result.door->wouldRun())
+            return printRefusal(result);
         if (options.raw)
             return printRaw(process, result, options);
         process.writeOutput(greldock::formatReport(result, options.showFiles));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "door/classic_preparation.h"
+#include "door/door_options.h"
+#include "platform/overlay_files.h"
+
+namespace greldock {
+
+// What greldock-door would do before its run, done on the overlay with
+// greldock-door's own steps: the configuration, the drop file read and
+// converted, the classic form's bytes, and their replacement of bbsPath's
+// TRIBBS.SYS, kept in memory. No lock is taken or waited for.
+struct DoorPreview {
+    DoorOptions options;
+    ClassicPreparation preparation;
+    bool targetExists = false;               // the host holds the file the bytes replace
+    std::optional<std::string> installProblem;  // why putting the bytes in place fails
+
+    // Whether greldock-door would go on to the notice run: with its classic
+    // form in place, or without a configuration, to the configuration exit.
+    bool wouldRun() const;
+};
+
+// Does greldock-door's steps on the overlay, which then holds the new
+// TRIBBS.SYS for a dry run to read.
+DoorPreview previewDoor(OverlayFiles& overlay, const DoorOptions& options);
+
+}  // namespace greldock
