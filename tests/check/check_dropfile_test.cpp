@@ -1,0 +1,156 @@
+// greldock-check --dropfile against the built greldock-door on a copy of the
+// same tree: the classic TRIBBS.SYS the check shows and the notice it predicts
+// are the bytes greldock-door writes, and the check leaves its tree exactly as
+// it was (no temporary file, no lock file). Drop files greldock-door refuses
+// give the check's own status for that, with the reason.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check_support.h"
+#include "door/door_board.h"
+#include "door/door_forms.h"
+#include "support/door_program.h"
+
+namespace greldock::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+// greldock-check's status when greldock-door would refuse the drop file.
+constexpr int doorWouldRefuse = 6;
+
+struct PreviewCase {
+    const char* label;
+    std::vector<std::string> doorArguments;  // the drop file, and --format if any
+    std::string dropFile;                    // where the drop file lies in the tree
+    std::vector<std::string> lines;
+    const char* lineEnd;
+    int unvalidatedLevel;  // the caller's level, so that a notice is written
+    const char* formShown;
+};
+
+const PreviewCase previewCases[] = {
+    {"door32_sys", {"node1/DOOR32.SYS"}, "node1/DOOR32.SYS", door32Lines, "\r\n", 20,
+     "form DOOR32.SYS, from the file's name"},
+    {"door_sys_52", {"node1/door.sys"}, "node1/door.sys", door52Lines, "\r\n", 10,
+     "form DOOR.SYS (52-line form), from the file's name"},
+    {"tribbs_sys_lf_chosen", {"--format", "tribbs", "node1/caller.txt"}, "node1/caller.txt",
+     tribbsLines, "\n", 10, "form TRIBBS.SYS, as chosen with --format"},
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.label; }
+
+std::vector<std::string> checkArguments(const PreviewCase& c, std::vector<std::string> more) {
+    std::vector<std::string> arguments = more;
+    for (std::size_t i = 0; i + 1 < c.doorArguments.size(); i += 2) {
+        arguments.push_back(c.doorArguments[i]);
+        arguments.push_back(c.doorArguments[i + 1]);
+    }
+    arguments.push_back("--dropfile");
+    arguments.push_back(c.doorArguments.back());
+    return arguments;
+}
+
+class DropFilePreview : public ::testing::TestWithParam<PreviewCase> {};
+
+TEST_P(DropFilePreview, ShowsTheBytesAndTheNoticeGreldockDoorWritesAndChangesNothing) {
+    const PreviewCase& c = GetParam();
+    TempTree tree;
+    writeBoard(tree, c.unvalidatedLevel);
+    tree.writeFile("BBS/DISPLAY/1.BBS", oldNotice);
+    tree.writeFile(c.dropFile, joinLines(c.lines, c.lineEnd));
+    TempTree doorTree;
+    copyTree(tree, doorTree);
+    auto before = snapshot(tree.root());
+
+    ProgramRun report = runCheckProgram(tree.root(), checkArguments(c, {}));
+    ProgramRun classic = runCheckProgram(tree.root(), checkArguments(c, {"--show=raw:TRIBBS.SYS"}));
+    ProgramRun notice = runCheckProgram(tree.root(), checkArguments(c, {"--show=raw:1.BBS"}));
+    EXPECT_EQ(snapshot(tree.root()), before);
+
+    DoorProgramRun door = runDoorProgram(doorTree.root(), c.doorArguments);
+    ASSERT_EQ(door.exitStatus, 0) << door.standardError;
+    EXPECT_EQ(report.exitStatus, 0) << report.output;
+    EXPECT_THAT(report.output, HasSubstr(c.formShown));
+    EXPECT_THAT(report.output, HasSubstr("it is created as " + tree.path("BBS/TRIBBS.SYS")));
+    EXPECT_EQ(classic.exitStatus, 0);
+    EXPECT_EQ(classic.output, doorTree.readFile("BBS/TRIBBS.SYS"));
+    EXPECT_EQ(notice.exitStatus, 0);
+    EXPECT_EQ(notice.output, doorTree.readFile("BBS/DISPLAY/1.BBS"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, DropFilePreview, ::testing::ValuesIn(previewCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Each mapped value says where it comes from; the password is never taken.
+TEST(DropFilePreviewReport, ShowsEachValueWithItsSource) {
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("BBS/tribbs.sys", "an earlier caller\r\n");
+    tree.writeFile("node1/door.sys", joinLines(door52Lines));
+    ProgramRun run = runCheckProgram(tree.root(), {"--dropfile", "node1/door.sys"});
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("      1 userNumber       line 26 \"42\", value \"42\"\n"));
+    EXPECT_THAT(run.output, HasSubstr("      3 ignoredText3     never taken from the drop file"));
+    EXPECT_THAT(run.output, HasSubstr("      6 ansi             worked out from the lines: \"Y\""));
+    EXPECT_THAT(run.output, HasSubstr("    | Springfield, IL\n"));
+    EXPECT_THAT(run.output, Not(HasSubstr("secret")));
+    // An existing drop file keeps its spelling, and the run reads the new one.
+    EXPECT_THAT(run.output, HasSubstr("it replaces " + tree.path("BBS/tribbs.sys")));
+    EXPECT_THAT(run.output, HasSubstr("Johnny"));
+}
+
+struct RefusedCase {
+    const char* label;
+    const char* dropFile;
+    std::string bytes;
+    const char* reason;
+};
+
+const RefusedCase refusedCases[] = {
+    {"too_few_lines", "node1/door.sys", "COM1:\n2400\n8\n1\n",
+     "node1/door.sys: line 5: missing: the file ends after 4 lines"},
+    {"dorinfo", "node1/DORINFO1.DEF", "SOME BBS\r\n", "choose DOOR32.SYS or DOOR.SYS"},
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.label; }
+
+class RefusedDropFile : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedDropFile, GivesItsOwnStatusAndTheReasonAndChangesNothing) {
+    const RefusedCase& c = GetParam();
+    TempTree tree;
+    writeBoard(tree, 10);
+    tree.writeFile("BBS/TRIBBS.SYS", joinLines(dropFileLines()));
+    tree.writeFile(c.dropFile, c.bytes);
+    auto before = snapshot(tree.root());
+    ProgramRun run = runCheckProgram(tree.root(), {"--dropfile", c.dropFile});
+    EXPECT_EQ(run.exitStatus, doorWouldRefuse) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("greldock-door refuses it: "));
+    EXPECT_THAT(run.output, HasSubstr(c.reason));
+    EXPECT_THAT(run.output, HasSubstr("exits with status 4"));
+    EXPECT_THAT(run.output, Not(HasSubstr("\nRun\n")));
+    EXPECT_EQ(snapshot(tree.root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(DropFilePreview, RefusedDropFile, ::testing::ValuesIn(refusedCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DropFilePreviewArguments, FormatWithoutADropFileIsAWrongArgument) {
+    TempTree tree;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--format", "door"}, {"--dropfile"},
+          {"--dropfile", "x", "--format", "dorinfo"}}) {
+        ProgramRun run = runCheckProgram(tree.root(), arguments);
+        EXPECT_EQ(run.exitStatus, 2) << arguments.back();
+        EXPECT_THAT(run.output, HasSubstr("usage: greldock-check"));
+    }
+}
+
+}  // namespace
+}  // namespace greldock::testing
