@@ -199,16 +199,7 @@ int exitStatusOf(const CheckResult& result) {
         return stoppedStatus;
     if (result.door && !result.door->wouldRun())
         return doorRefusesStatus;
-    switch (result.record.ending()) {
-        case RunEnding::Normal:
-        case RunEnding::NoUserExit:
-            return normalStatus;
-        case RunEnding::TrapExit:
-            return trapExitStatus;
-        case RunEnding::Untrapped:
-            return untrappedStatus;
-    }
-    return untrappedStatus;
+    return statusForEnding(result.record.ending());
 }
 
 }  // namespace greldock

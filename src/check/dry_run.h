@@ -84,11 +84,9 @@ class DryRun {
     OverlayFiles overlay_;
 };
 
-// The statuses greldock-check ends with.
-inline constexpr int normalStatus = 0;        // a normal end or the no-user exit
-inline constexpr int trapExitStatus = 1;      // an exit through a trap
+// The statuses greldock-check ends with: the status of the run's ending
+// (statusForEnding: 0, 1 or 3), or one of its own.
 inline constexpr int usageStatus = 2;         // a wrong argument
-inline constexpr int untrappedStatus = 3;     // an untrapped failure
 inline constexpr int couldNotLookStatus = 4;  // a question the check asked went unanswered
 inline constexpr int stoppedStatus = 5;       // the run would wait, or write past the ceiling
 // greldock-door would refuse the drop file, or fail to put the classic form in

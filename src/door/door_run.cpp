@@ -23,19 +23,6 @@ class EndingObserver final : public RunObserver {
     RunEnding ending_ = RunEnding::Normal;
 };
 
-int statusOf(RunEnding ending) {
-    switch (ending) {
-        case RunEnding::Normal:
-        case RunEnding::NoUserExit:
-            return doorNormalEnd;
-        case RunEnding::TrapExit:
-            return doorTrapExit;
-        case RunEnding::Untrapped:
-            return doorUntrappedFailure;
-    }
-    return doorUntrappedFailure;
-}
-
 int runNotice(DoorHost& host, int screen) {
     DoorProcess process(host.files, screen, host.process);
     PlainConsole console(process);
@@ -43,7 +30,7 @@ int runNotice(DoorHost& host, int screen) {
     EndingObserver observer;
     run.setObserver(&observer);
     run.run();
-    return statusOf(observer.ending());
+    return statusForEnding(observer.ending());
 }
 
 // Puts the classic form in place under the lock, then runs. Gives the exit status.

@@ -10,11 +10,9 @@
 
 namespace greldock {
 
-// greldock-door's exit statuses.
-inline constexpr int doorNormalEnd = 0;  // a normal end, or no user to process
-inline constexpr int doorTrapExit = 1;
+// greldock-door's exit statuses of its own; a run that ends gives the status of
+// its ending (statusForEnding: 0, 1 or 3).
 inline constexpr int doorWrongArgument = 2;
-inline constexpr int doorUntrappedFailure = 3;
 inline constexpr int doorDropFileRefused = 4;  // nothing written, greldock not run
 inline constexpr int doorLockTimedOut = 5;     // nothing written, greldock not run
 

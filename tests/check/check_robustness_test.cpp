@@ -48,7 +48,7 @@ TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
         FaultyFiles counting(tree_files);
         DryRun clean(counting);
         CheckResult result = clean.run();
-        ASSERT_EQ(exitStatusOf(result), normalStatus) << formatReport(result, false);
+        ASSERT_EQ(exitStatusOf(result), normalEndStatus) << formatReport(result, false);
         for (HostCall call : questions) counts[call] = counting.callCount(call);
     }
     int swept = 0;

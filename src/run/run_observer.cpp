@@ -1,0 +1,18 @@
+#include "run/run_observer.h"
+
+namespace greldock {
+
+int statusForEnding(RunEnding ending) {
+    switch (ending) {
+        case RunEnding::Normal:
+        case RunEnding::NoUserExit:
+            return normalEndStatus;
+        case RunEnding::TrapExit:
+            return trapExitStatus;
+        case RunEnding::Untrapped:
+            return untrappedFailureStatus;
+    }
+    return untrappedFailureStatus;
+}
+
+}  // namespace greldock
