@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/notice_run.h"
 #include "console/plain_console.h"
+#include "run/notice_run.h"
 #include "support/copy_rules.h"
 #include "support/drive_files.h"
 #include "support/recording_process.h"

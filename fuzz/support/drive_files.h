@@ -24,9 +24,7 @@ class DriveFiles final : public testing::TreeFiles {
     HostResult openForWriting(const std::string& path) override {
         return counted(TreeFiles::openForWriting(path));
     }
-    HostResult create(const std::string& path) override {
-        return counted(TreeFiles::create(path));
-    }
+    HostResult create(const std::string& path) override { return counted(TreeFiles::create(path)); }
     HostResult read(int descriptor, void* buffer, std::size_t size) override {
         HostResult result = TreeFiles::read(descriptor, buffer, size);
         if (result.ok())

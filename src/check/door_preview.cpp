@@ -27,9 +27,9 @@ DoorPreview previewDoor(OverlayFiles& overlay, const DoorOptions& options) {
     HostEntry entry;
     preview.targetExists = overlay.inspect(preparation.targetHostPath, entry).ok();
     // greldock-door's own replacement, on a layer that keeps it in memory.
-    preview.installProblem = replaceHostFile(overlay, preparation.targetDirectory,
-                                             preparation.targetHostPath,
-                                             preparation.written->bytes);
+    preview.installProblem =
+        replaceHostFile(overlay, preparation.targetDirectory, preparation.targetHostPath,
+                        preparation.written->bytes);
     return preview;
 }
 

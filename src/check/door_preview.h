@@ -16,7 +16,7 @@ namespace greldock {
 struct DoorPreview {
     DoorOptions options;
     ClassicPreparation preparation;
-    bool targetExists = false;               // the host holds the file the bytes replace
+    bool targetExists = false;                  // the host holds the file the bytes replace
     std::optional<std::string> installProblem;  // why putting the bytes in place fails
 
     // Whether greldock-door would go on to the notice run: with its classic

@@ -172,8 +172,7 @@ std::string hostFileText(const CheckResult& result, const ChannelOpen& open) {
                 return "none: a directory of the path is missing or not a directory (" +
                        hostErrorText(location.error) + ")";
             }
-            return "none: the host refused the look-up (" +
-                   hostErrorText(location.error) + ")";
+            return "none: the host refused the look-up (" + hostErrorText(location.error) + ")";
     }
     return "";
 }
@@ -395,9 +394,10 @@ void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, st
     const ClassicPreparation& preparation = door.preparation;
     out += "\ngreldock-door with the drop file " + quoted(door.options.dropFile) + "\n";
     if (preparation.outcome == ClassicPreparation::Outcome::NoConfiguration) {
-        out += "  the configuration cannot be read, so greldock-door reads no drop file and"
-               " writes nothing: the run below ends in its configuration exit, as greldock's"
-               " would\n";
+        out +=
+            "  the configuration cannot be read, so greldock-door reads no drop file and"
+            " writes nothing: the run below ends in its configuration exit, as greldock's"
+            " would\n";
         return;
     }
     out += "  bbsPath " + quoted(preparation.bbsPath) + " (from the configuration)\n";
@@ -522,8 +522,7 @@ std::size_t bytesToWrite(const CheckResult& result) {
 }
 
 bool isDoorTarget(const CheckResult& result, const PredictedFile& file) {
-    return result.door &&
-           result.door->preparation.outcome == ClassicPreparation::Outcome::Ready &&
+    return result.door && result.door->preparation.outcome == ClassicPreparation::Outcome::Ready &&
            result.door->preparation.targetHostPath == file.hostPath;
 }
 

@@ -1,8 +1,8 @@
 #include <memory>
 
 #include "console/console.h"
-#include "console/screen_console.h"
 #include "console/plain_console.h"
+#include "console/screen_console.h"
 #include "console/terminal_surface.h"
 
 namespace greldock {

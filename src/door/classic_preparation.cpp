@@ -75,8 +75,8 @@ DropFileTarget locateDropFile(HostFiles& files, const DriveTable& drives,
         std::string fullPath = resolvePath(dosPath, drives);
         HostLocation location = locateHostPath(files, drives, fullPath);
         if (location.status == HostLocation::Status::Refused) {
-            target.problem = "cannot find " + fullPath + " on the host: " +
-                             hostErrorText(location.error);
+            target.problem =
+                "cannot find " + fullPath + " on the host: " + hostErrorText(location.error);
         } else {
             target.hostPath = location.hostPath;
         }

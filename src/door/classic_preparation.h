@@ -25,12 +25,12 @@ struct ClassicPreparation {
     };
     Outcome outcome = Outcome::NoConfiguration;
     std::string bbsPath;
-    DropFileReading reading;                 // once the drop file was read
+    DropFileReading reading;  // once the drop file was read
     std::optional<WrittenClassicForm> written;
-    std::vector<std::string> warnings;       // message lines, in the order given
-    std::string refusal;                     // the message line when refused
-    std::string targetHostPath;              // bbsPath\tribbs.sys on the host, when ready
-    std::string targetDirectory;             // where the temporary file goes
+    std::vector<std::string> warnings;  // message lines, in the order given
+    std::string refusal;                // the message line when refused
+    std::string targetHostPath;         // bbsPath\tribbs.sys on the host, when ready
+    std::string targetDirectory;        // where the temporary file goes
 };
 
 ClassicPreparation prepareClassicForm(HostFiles& files, const DriveTable& drives,

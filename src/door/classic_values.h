@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records/record_fields.h"
 #include "records/caller_info.h"
+#include "records/record_fields.h"
 
 namespace greldock {
 

@@ -1,13 +1,13 @@
 #include "door/classic_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <system_error>
 
-#include "platform/memory_file_host.h"
 #include "platform/drive_table.h"
+#include "platform/memory_file_host.h"
 #include "records/caller_info.h"
 #include "textio/channel_table.h"
 #include "textio/text.h"
@@ -60,8 +60,9 @@ std::string carriableText(std::string value, std::vector<std::string>& changes) 
     }
     if (needsQuotes(kept) && kept.find('"') != std::string::npos) {
         std::replace(kept.begin(), kept.end(), '"', '\'');
-        changes.emplace_back("a double quote cannot stand inside a quoted value, each became "
-                             "an apostrophe");
+        changes.emplace_back(
+            "a double quote cannot stand inside a quoted value, each became "
+            "an apostrophe");
     }
     return kept;
 }
@@ -86,7 +87,8 @@ std::string encodedText(std::string_view value) {
 // reader's rounding to a double and then to a float lands on it again.
 std::string encodedFloat(float value) {
     char digits[64];
-    std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, static_cast<double>(value));
+    std::to_chars_result end =
+        std::to_chars(digits, digits + sizeof digits, static_cast<double>(value));
     return std::string(digits, end.ptr);
 }
 

@@ -31,8 +31,8 @@ DoorCommand parseDoorCommand(const std::vector<std::string_view>& arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
         if (argument == "--help" || argument == "--version") {
-            command.kind = argument == "--help" ? DoorCommand::Kind::Help
-                                                : DoorCommand::Kind::Version;
+            command.kind =
+                argument == "--help" ? DoorCommand::Kind::Help : DoorCommand::Kind::Version;
             return command;
         }
         bool takesValue = argument == "--format" || argument == "--screen" || argument == "--wait";
@@ -53,8 +53,8 @@ DoorCommand parseDoorCommand(const std::vector<std::string_view>& arguments) {
                 std::optional<int> seconds = parseSeconds(value);
                 if (!seconds)
                     return wrong("--wait takes whole seconds from 0 to " +
-                                 std::to_string(maxWaitSeconds) + ", not \"" +
-                                 std::string(value) + "\"");
+                                 std::to_string(maxWaitSeconds) + ", not \"" + std::string(value) +
+                                 "\"");
                 command.options.waitSeconds = *seconds;
             }
             continue;

@@ -34,11 +34,11 @@ int runNotice(DoorHost& host, int screen) {
 }
 
 // Puts the classic form in place under the lock, then runs. Gives the exit status.
-int installAndRun(DoorHost& host, const DoorOptions& options,
-                  const ClassicPreparation& preparation, int screen) {
+int installAndRun(DoorHost& host, const DoorOptions& options, const ClassicPreparation& preparation,
+                  int screen) {
     const std::string& directory = preparation.targetDirectory;
-    NodeLockAttempt lock = takeNodeLock(host.files, directory,
-                                        std::chrono::seconds(options.waitSeconds));
+    NodeLockAttempt lock =
+        takeNodeLock(host.files, directory, std::chrono::seconds(options.waitSeconds));
     if (lock.outcome == NodeLockAttempt::Outcome::TimedOut) {
         host.messages("another node held the lock on " + directory + " for more than " +
                       std::to_string(options.waitSeconds) +

@@ -41,8 +41,8 @@ std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& 
         failure = problem("cannot put the new file in the place of", target, renamed.error);
     }
     if (HostResult removed = files.remove(temporary); !removed.ok())
-        *failure += "; the temporary file " + temporary + " is left: " +
-                    hostErrorText(removed.error);
+        *failure +=
+            "; the temporary file " + temporary + " is left: " + hostErrorText(removed.error);
     return failure;
 }
 

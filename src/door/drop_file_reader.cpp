@@ -39,7 +39,9 @@ bool holdsNumber(std::string_view text) {
         return true;
     if (text[at] == '+' || text[at] == '-')
         ++at;
-    auto isDigitAt = [&](std::size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    auto isDigitAt = [&](std::size_t i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
     return isDigitAt(at) || (at < text.size() && text[at] == '.' && isDigitAt(at + 1));
 }
 
@@ -89,10 +91,11 @@ float numberFrom(std::string_view text, int position, std::vector<FieldWarning>&
         return number.value;
     NumberConversion<float> loose = convertToFloat32(withoutSuffix(text));
     float written = loose.ok() ? loose.value : (isNegative(text) ? -FLT_MAX : FLT_MAX);
-    warnings.push_back({position, fieldLabel(position) + ": " + quoted(text) +
-                                      " is not a number greldock can read; written as the "
-                                      "nearest, " +
-                                      shownValue(FieldType::Float32, ClassicValue{"", 0, written})});
+    warnings.push_back(
+        {position, fieldLabel(position) + ": " + quoted(text) +
+                       " is not a number greldock can read; written as the "
+                       "nearest, " +
+                       shownValue(FieldType::Float32, ClassicValue{"", 0, written})});
     return written;
 }
 
@@ -145,9 +148,10 @@ DropFileReader::DropFileReader(std::string_view fileName, std::optional<DropForm
         formatSource_ = FormatSource::FileName;
     } else if (isDorinfoFileName(fileName)) {
         nameRefusal_ = DropFileRefusal{
-            0, "DORINFOx.DEF does not carry the caller's user record number, which names the "
-               "caller's display file; choose DOOR32.SYS or DOOR.SYS in the BBS's settings "
-               "instead"};
+            0,
+            "DORINFOx.DEF does not carry the caller's user record number, which names the "
+            "caller's display file; choose DOOR32.SYS or DOOR.SYS in the BBS's settings "
+            "instead"};
     } else {
         formatSource_ = FormatSource::Content;
     }
@@ -215,8 +219,8 @@ DropFileReading DropFileReader::finish() {
     for (std::size_t i = 0; i < classicFieldCount; ++i) {
         int position = static_cast<int>(i) + 1;
         converted.sourceTexts[i] = sourceText(layout.fields[i], view);
-        converted.values[i] = valueFrom(classicFields()[i].type, converted.sourceTexts[i],
-                                        position, converted.warnings);
+        converted.values[i] = valueFrom(classicFields()[i].type, converted.sourceTexts[i], position,
+                                        converted.warnings);
     }
     if (std::optional<std::string> problem = userNumberProblem(converted.values[0].text)) {
         return refused({static_cast<std::size_t>(layout.fields[0].line), *problem});

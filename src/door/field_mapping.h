@@ -14,10 +14,10 @@ namespace greldock {
 // Where one of the 21 classic values comes from in a drop file form: a line,
 // a rule over the lines, or a fixed value for a field the form does not carry.
 struct FieldSource {
-    int line = 0;                       // the line that holds the value; 0: none
-    int fallbackLine = 0;               // taken when `line` is empty
+    int line = 0;                                     // the line that holds the value; 0: none
+    int fallbackLine = 0;                             // taken when `line` is empty
     std::string (*rule)(const DropLines&) = nullptr;  // the value worked out from lines
-    std::string_view fixed;             // the value when neither a line nor a rule gives one
+    std::string_view fixed;  // the value when neither a line nor a rule gives one
 };
 
 // How one form maps onto the classic values.

@@ -95,9 +95,8 @@ HostResult HostLocator::readDirectory(const std::string& directory) {
 // when the spelling is missing are the directory's names looked at, read once.
 // A directory name found among them is not looked at either: the look-up of
 // the next name below it finds out whether it is a directory.
-HostLocator::Match HostLocator::matchName(const std::string& directory,
-                                          const std::string& dosName, bool needEntry,
-                                          bool exactKnownMissing, bool missFails) {
+HostLocator::Match HostLocator::matchName(const std::string& directory, const std::string& dosName,
+                                          bool needEntry, bool exactKnownMissing, bool missFails) {
     Match match;
     const std::vector<std::string>* kept = keptNames(directory);
     if (!exactKnownMissing && (kept == nullptr || needEntry)) {
@@ -162,8 +161,8 @@ HostLocation HostLocator::locate(std::string_view dosPath, const ExactSpellingPr
         }
         bool exactKnownMissing = probed && probeResult.error == ENOENT &&
                                  joinHostPath(directory, names[i]) == probedPath;
-        Match match = matchName(directory, names[i], isLast, exactKnownMissing,
-                                !isLast || missingFileFails);
+        Match match =
+            matchName(directory, names[i], isLast, exactKnownMissing, !isLast || missingFileFails);
         if (!match.result.ok()) {
             if (isLast && match.result.error == ENOENT && !match.inDirectory) {
                 location.status = HostLocation::Status::LastNameMissing;

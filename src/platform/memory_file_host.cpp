@@ -25,8 +25,7 @@ HostResult MemoryFileHost::inspect(const std::string& path, HostEntry& entry) {
     return HostResult::success();
 }
 
-HostResult MemoryFileHost::listDirectory(const std::string& path,
-                                         std::vector<std::string>& names) {
+HostResult MemoryFileHost::listDirectory(const std::string& path, std::vector<std::string>& names) {
     if (path != "/")
         return HostResult::failure(ENOENT);
     names = {name_};

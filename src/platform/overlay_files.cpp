@@ -376,7 +376,6 @@ HostResult OverlayFiles::lockDirectory(const std::string& /*path*/) {
     return HostResult::failure(ENOTSUP);
 }
 
-
 HostResult OverlayFiles::openForAppending(const std::string& /*path*/) {
     return HostResult::failure(ENOTSUP);
 }

@@ -81,9 +81,8 @@ HostResult PosixFiles::createTemporary(const std::string& directory, std::string
 }
 
 HostResult PosixFiles::openForAppending(const std::string& path) {
-    return outcome(retried([&] {
-        return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    }));
+    return outcome(retried(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); }));
 }
 
 HostResult PosixFiles::rename(const std::string& from, const std::string& to) {

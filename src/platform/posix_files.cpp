@@ -127,8 +127,8 @@ HostResult PosixFiles::openForReading(const std::string& path) {
 }
 
 HostResult PosixFiles::openForWriting(const std::string& path) {
-    return lockedForWriting(fromCall(
-        withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); })));
+    return lockedForWriting(
+        fromCall(withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); })));
 }
 
 HostResult PosixFiles::create(const std::string& path) {

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "platform/host_process.h"
 #include "run/run_plan.h"
 #include "run/trap.h"
-#include "platform/host_process.h"
 #include "textio/channel_table.h"
 
 namespace greldock {

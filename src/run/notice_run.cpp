@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "run/exits.h"
 #include "output/notice.h"
 #include "output/template_copy.h"
+#include "run/exits.h"
 #include "textio/text.h"
 
 namespace greldock {
@@ -30,8 +30,10 @@ int NoticeRun::run() {
     } catch (const std::bad_alloc&) {
         handle(FailureNumber::OutOfStringSpace);
     }
-    if (traps_.exitStatus() != 0) ending_ = RunEnding::Untrapped;
-    if (observer_ != nullptr) observer_->runEnded(ending_, traps_.exitStatus());
+    if (traps_.exitStatus() != 0)
+        ending_ = RunEnding::Untrapped;
+    if (observer_ != nullptr)
+        observer_->runEnded(ending_, traps_.exitStatus());
     return traps_.exitStatus();
 }
 
@@ -44,7 +46,8 @@ void NoticeRun::mainSequence() {
     channels_.openChannel(configPath, configChannel, OpenMode::Input);
     step(Step::ReadConfig);
     config_ = readRunConfig(channels_, configChannel);
-    if (observer_ != nullptr) observer_->configRead(config_);
+    if (observer_ != nullptr)
+        observer_->configRead(config_);
 
     setTrap(Trap::DropFileTrap);
     step(Step::OpenDropFile);
@@ -55,9 +58,11 @@ void NoticeRun::mainSequence() {
                           OpenMode::Output);
     step(Step::ReadCallerInfo);
     caller_ = readCallerInfo(channels_, dropFileChannel);
-    if (observer_ != nullptr) observer_->callerInfoRead(caller_);
+    if (observer_ != nullptr)
+        observer_->callerInfoRead(caller_);
     step(Step::LevelTest);
-    if (observer_ != nullptr) observer_->levelTest(caller_.securityLevel, config_.unvalidatedLevel);
+    if (observer_ != nullptr)
+        observer_->levelTest(caller_.securityLevel, config_.unvalidatedLevel);
     if (caller_.securityLevel != config_.unvalidatedLevel) {
         ending_ = RunEnding::NoUserExit;
         step(Step::ExitMessage);

@@ -2,16 +2,16 @@
 
 #include <cstdint>
 
-#include "run/run_observer.h"
-#include "run/run_plan.h"
 #include "console/console.h"
-#include "run/end_of_run.h"
-#include "run/trap.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "records/caller_info.h"
 #include "records/run_config.h"
+#include "run/end_of_run.h"
+#include "run/run_observer.h"
+#include "run/run_plan.h"
+#include "run/trap.h"
 #include "textio/channel_table.h"
 
 namespace greldock {
@@ -21,7 +21,7 @@ namespace greldock {
 // that touches a file runs under one trap, and the trap in force alone decides
 // which exit a failure shows.
 class NoticeRun {
-public:
+  public:
     NoticeRun(HostFiles& files, HostProcess& process, Console& console);
 
     // Runs to the end and gives the exit status; the process is the caller's to end.
@@ -35,15 +35,17 @@ public:
     // Lets an observer see the run, its channels included; null for none.
     void setObserver(RunObserver* observer);
 
-private:
+  private:
     void mainSequence();
     void step(Step step) {
         end_.setStep(step);
-        if (observer_ != nullptr) observer_->stepBegins(step, traps_.trapInForce());
+        if (observer_ != nullptr)
+            observer_->stepBegins(step, traps_.trapInForce());
     }
     void setTrap(Trap trap) {
         traps_.setTrap(trap);
-        if (observer_ != nullptr) observer_->trapSet(trap);
+        if (observer_ != nullptr)
+            observer_->trapSet(trap);
     }
     void handle(FailureNumber number);
     void untrapped(FailureNumber number);

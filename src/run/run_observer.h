@@ -3,10 +3,10 @@
 #include <cstdint>
 
 #include "failure/failure.h"
-#include "run/run_plan.h"
-#include "run/trap.h"
 #include "records/caller_info.h"
 #include "records/run_config.h"
+#include "run/run_plan.h"
+#include "run/trap.h"
 #include "textio/channel_table.h"
 
 namespace greldock {

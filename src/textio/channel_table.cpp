@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/host_error.h"
-#include "textio/host_failures.h"
 #include "platform/host_locator.h"
+#include "textio/host_failures.h"
 #include "textio/path_resolver.h"
 
 namespace greldock {
@@ -19,9 +19,9 @@ constexpr int highestChannelNumber = 255;
 // Where a byte first stands among the valid bytes of an Input buffer, else count.
 std::size_t indexOf(const FileChannel& channel, unsigned char byte) {
     const void* found = std::memchr(channel.buffer.data(), byte, channel.count);
-    return found == nullptr ? channel.count
-                            : static_cast<std::size_t>(static_cast<const char*>(found) -
-                                                       channel.buffer.data());
+    return found == nullptr
+               ? channel.count
+               : static_cast<std::size_t>(static_cast<const char*>(found) - channel.buffer.data());
 }
 
 bool isChannelNumber(int number) {

@@ -35,15 +35,32 @@ struct PreviewCase {
 };
 
 const PreviewCase previewCases[] = {
-    {"door32_sys", {"node1/DOOR32.SYS"}, "node1/DOOR32.SYS", door32Lines, "\r\n", 20,
+    {"door32_sys",
+     {"node1/DOOR32.SYS"},
+     "node1/DOOR32.SYS",
+     door32Lines,
+     "\r\n",
+     20,
      "form DOOR32.SYS, from the file's name"},
-    {"door_sys_52", {"node1/door.sys"}, "node1/door.sys", door52Lines, "\r\n", 10,
+    {"door_sys_52",
+     {"node1/door.sys"},
+     "node1/door.sys",
+     door52Lines,
+     "\r\n",
+     10,
      "form DOOR.SYS (52-line form), from the file's name"},
-    {"tribbs_sys_lf_chosen", {"--format", "tribbs", "node1/caller.txt"}, "node1/caller.txt",
-     tribbsLines, "\n", 10, "form TRIBBS.SYS, as chosen with --format"},
+    {"tribbs_sys_lf_chosen",
+     {"--format", "tribbs", "node1/caller.txt"},
+     "node1/caller.txt",
+     tribbsLines,
+     "\n",
+     10,
+     "form TRIBBS.SYS, as chosen with --format"},
 };
 
-void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const PreviewCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 std::vector<std::string> checkArguments(const PreviewCase& c, std::vector<std::string> more) {
     std::vector<std::string> arguments = more;
@@ -118,7 +135,9 @@ const RefusedCase refusedCases[] = {
     {"dorinfo", "node1/DORINFO1.DEF", "SOME BBS\r\n", "choose DOOR32.SYS or DOOR.SYS"},
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const RefusedCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class RefusedDropFile : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -143,9 +162,9 @@ INSTANTIATE_TEST_SUITE_P(DropFilePreview, RefusedDropFile, ::testing::ValuesIn(r
 
 TEST(DropFilePreviewArguments, FormatWithoutADropFileIsAWrongArgument) {
     TempTree tree;
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--format", "door"}, {"--dropfile"},
-          {"--dropfile", "x", "--format", "dorinfo"}}) {
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"--format", "door"},
+                                                      {"--dropfile"},
+                                                      {"--dropfile", "x", "--format", "dorinfo"}}) {
         ProgramRun run = runCheckProgram(tree.root(), arguments);
         EXPECT_EQ(run.exitStatus, 2) << arguments.back();
         EXPECT_THAT(run.output, HasSubstr("usage: greldock-check"));

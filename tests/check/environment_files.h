@@ -15,7 +15,9 @@ class EnvironmentFiles final : public TreeFiles {
   public:
     EnvironmentFiles(HostFiles& real, std::vector<std::pair<std::string, std::string>> variables,
                      std::optional<std::string> workingDirectory)
-        : TreeFiles(real, ""), variables_(std::move(variables)), working_(std::move(workingDirectory)) {}
+        : TreeFiles(real, ""),
+          variables_(std::move(variables)),
+          working_(std::move(workingDirectory)) {}
 
     std::optional<std::string> environment(const std::string& name) override {
         for (const auto& [key, value] : variables_) {

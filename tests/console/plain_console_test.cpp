@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "run/exits.h"
 #include "failure/failure.h"
+#include "run/exits.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"
 

@@ -1,11 +1,12 @@
+#include "console/screen_console.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "run/exits.h"
-#include "console/screen_console.h"
 #include "console/screen_model.h"
 #include "failure/failure.h"
+#include "run/exits.h"
 
 namespace greldock {
 namespace {

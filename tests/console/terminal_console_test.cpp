@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "run/exits.h"
 #include "console/console.h"
 #include "console/screen_console.h"
 #include "console/terminal_surface.h"
+#include "run/exits.h"
 #include "support/recording_process.h"
 
 namespace greldock {

@@ -61,7 +61,11 @@ const TextCase textCases[] = {
     {"quote_with_comma", "Smith, \"Bob\"", "\"Smith, 'Bob'\"", "Smith, 'Bob'", true},
     {"line_break", "two\r\nlines", "two  lines", "two  lines", true},
     {"line_break_at_end", "Bob\n", "\"Bob \"", "Bob ", true},
-    {"nul_and_control_z", std::string("B\0o\x1a" "b", 5), "Bob", "Bob", true},
+    {"nul_and_control_z",
+     std::string("B\0o\x1a"
+                 "b",
+                 5),
+     "Bob", "Bob", true},
     {"code_page_bytes", "Jos\xe9 \x80\xff", "Jos\xe9 \x80\xff", "Jos\xe9 \x80\xff", false},
     {"blanks_only", "   ", "\"   \"", "   ", false},
     {"empty", "", "", "", false},
@@ -121,10 +125,14 @@ TEST(NumberValues, ReadBackExactlyOrAsTheNearest) {
         {2400, "2400", 2400, false},
         {0.1F, "0.10000000149011612", 0.1F, false},
         {-0.0F, "-0", 0, false},
-        {std::numeric_limits<float>::denorm_min(), "1.401298464324817e-45", std::numeric_limits<float>::denorm_min(), false},
-        {std::numeric_limits<float>::max(), "3.4028234663852886e+38", std::numeric_limits<float>::max(), false},
-        {std::numeric_limits<float>::infinity(), "3.4028234663852886e+38", std::numeric_limits<float>::max(), true},
-        {-std::numeric_limits<float>::infinity(), "-3.4028234663852886e+38", -std::numeric_limits<float>::max(), true},
+        {std::numeric_limits<float>::denorm_min(), "1.401298464324817e-45",
+         std::numeric_limits<float>::denorm_min(), false},
+        {std::numeric_limits<float>::max(), "3.4028234663852886e+38",
+         std::numeric_limits<float>::max(), false},
+        {std::numeric_limits<float>::infinity(), "3.4028234663852886e+38",
+         std::numeric_limits<float>::max(), true},
+        {-std::numeric_limits<float>::infinity(), "-3.4028234663852886e+38",
+         -std::numeric_limits<float>::max(), true},
         {std::numeric_limits<float>::quiet_NaN(), "0", 0, true},
     };
     for (const auto& number : cases) {
@@ -182,8 +190,8 @@ TEST(RoundTripCheck, FindsWhatTheReaderWouldNotGiveBack) {
 class RandomValues {
   public:
     std::string text() {
-        static const std::string alphabet = std::string("ab ,\"\t\xe9\x80\xff&1-.\r\n\x1a", 16) +
-                                            std::string(1, '\0');
+        static const std::string alphabet =
+            std::string("ab ,\"\t\xe9\x80\xff&1-.\r\n\x1a", 16) + std::string(1, '\0');
         std::string value;
         std::size_t length = pick(0, 12);
         for (std::size_t i = 0; i < length; ++i) value += alphabet[pick(0, alphabet.size() - 1)];

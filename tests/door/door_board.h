@@ -16,7 +16,8 @@
 
 namespace greldock::testing {
 
-inline const std::string welcomeTemplate = "Welcome aboard.\r\nThe sysop will validate you soon.\r\n";
+inline const std::string welcomeTemplate =
+    "Welcome aboard.\r\nThe sysop will validate you soon.\r\n";
 
 // bbsPath C:\BBS, the given unvalidated level, template WELCOME.TXT.
 inline void writeBoard(const TempTree& tree, int unvalidatedLevel) {
@@ -45,8 +46,8 @@ inline std::vector<TreeEntry> snapshotOf(const TempTree& tree) {
         entry.isDirectory = S_ISDIR(status.st_mode);
         if (!entry.isDirectory && S_ISREG(status.st_mode))
             entry.content = tree.readFile(relative);
-        entry.modified = static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL +
-                         status.st_mtim.tv_nsec;
+        entry.modified =
+            static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
         entries.push_back(entry);
     }
     return entries;
@@ -58,8 +59,8 @@ inline void PrintTo(const TreeEntry& entry, std::ostream* out) {
 
 // The notice block a run writes, its values spelled as the block shows them.
 struct NoticeValues {
-    std::string userNumber, userName, alias, birthdate, level, cityAndState, phone, ansi,
-        ripscrip, errorCorrecting, rtsUsed, node, baud;
+    std::string userNumber, userName, alias, birthdate, level, cityAndState, phone, ansi, ripscrip,
+        errorCorrecting, rtsUsed, node, baud;
 };
 
 inline std::string noticeOf(const NoticeValues& v) {

@@ -3,9 +3,11 @@
 // both spelled out by hand; the drop files it refuses, which leave the tree
 // exactly as it was; the command line; the screen log.
 
+#include "support/door_program.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <string>
@@ -14,7 +16,6 @@
 #include "door_board.h"
 #include "door_forms.h"
 #include "door_helpers.h"
-#include "support/door_program.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 
@@ -32,15 +33,17 @@ struct ProgramCase {
     const char* warning;  // words of a warning on standard error, or empty
 };
 
-const NoticeValues door52Notice{"42",  "John Smith", "Johnny", "03/15/80",
-                                " 10 ", "Springfield, IL", "217 555-1234", "Y",
-                                "N",   "Y",          "Y",      " 2 ", " 38400 "};
-const NoticeValues door31Notice{"7",  "Jane Doe", "", "", " 32767 ", "Tinytown, ", "555-9876",
-                                "Y",  "Y",        "N", "N", " 1 ",   " 0 "};
-const NoticeValues door32Notice{"1234", "Ann O'Neil, Jr.", "Annie", "", " 20 ", ", ", "",
-                                "Y",    "N",               "Y",     "N", " 3 ", " 115200 "};
-const NoticeValues tribbsNotice{"5", "Smith, Bob", "Bobby", "01/02/70", " 10 ", "Boston, MA",
-                                "555-1212", "Y", "N", "N", "Y", " 1 ", " 2400 "};
+const NoticeValues door52Notice{
+    "42", "John Smith", "Johnny", "03/15/80", " 10 ", "Springfield, IL", "217 555-1234",
+    "Y",  "N",          "Y",      "Y",        " 2 ",  " 38400 "};
+const NoticeValues door31Notice{"7", "Jane Doe", "",  "",  " 32767 ", "Tinytown, ", "555-9876",
+                                "Y", "Y",        "N", "N", " 1 ",     " 0 "};
+const NoticeValues door32Notice{
+    "1234", "Ann O'Neil, Jr.", "Annie", "", " 20 ", ", ", "", "Y", "N", "Y", "N",
+    " 3 ",  " 115200 "};
+const NoticeValues tribbsNotice{"5",          "Smith, Bob", "Bobby", "01/02/70", " 10 ",
+                                "Boston, MA", "555-1212",   "Y",     "N",        "N",
+                                "Y",          " 1 ",        " 2400 "};
 
 NoticeValues withRipscrip(NoticeValues notice, std::string value) {
     notice.ripscrip = std::move(value);
@@ -57,8 +60,8 @@ const std::vector<ProgramCase> programCases{
      "field 4 (securityLevel)"},
     {"door32_sys", "door32.sys", door32Lines, door32Expected, 20, "1234.BBS", door32Notice, ""},
     {"tribbs_sys_20", "tribbs.sys", tribbsLines, tribbsExpected, 10, "5.BBS", tribbsNotice, ""},
-    {"tribbs_sys_19", "TRIBBS.SYS", withoutLastLine(tribbsLines),
-     withLine(tribbsExpected, 20, ""), 10, "5.BBS", withRipscrip(tribbsNotice, ""), ""},
+    {"tribbs_sys_19", "TRIBBS.SYS", withoutLastLine(tribbsLines), withLine(tribbsExpected, 20, ""),
+     10, "5.BBS", withRipscrip(tribbsNotice, ""), ""},
     {"tribbs_sys_empty_location", "Tribbs.Sys", withLine(tribbsLines, 9, ""),
      withLine(tribbsExpected, 9, ","), 10, "5.BBS", withoutLocation(tribbsNotice), ""},
 };
@@ -69,8 +72,12 @@ struct LineEnd {
 };
 const LineEnd programLineEnds[] = {{"crlf", "\r\n"}, {"lf", "\n"}};
 
-void PrintTo(const ProgramCase& form, std::ostream* out) { *out << form.label; }
-void PrintTo(const LineEnd& end, std::ostream* out) { *out << end.label; }
+void PrintTo(const ProgramCase& form, std::ostream* out) {
+    *out << form.label;
+}
+void PrintTo(const LineEnd& end, std::ostream* out) {
+    *out << end.label;
+}
 
 class DoorProgramForms : public ::testing::TestWithParam<std::tuple<ProgramCase, LineEnd>> {};
 
@@ -184,7 +191,9 @@ const BadDropFile badDropFiles[] = {
     {"dorinfo", "node1/DORINFO1.DEF", "SOME BBS\r\n", "choose DOOR32.SYS or DOOR.SYS"},
 };
 
-void PrintTo(const BadDropFile& bad, std::ostream* out) { *out << bad.label; }
+void PrintTo(const BadDropFile& bad, std::ostream* out) {
+    *out << bad.label;
+}
 
 class DoorProgramRefusals : public ::testing::TestWithParam<BadDropFile> {};
 
@@ -271,7 +280,9 @@ const WrongCommand wrongCommands[] = {
     {"two_drop_files", {"door.sys", "door32.sys"}, "one drop file only"},
 };
 
-void PrintTo(const WrongCommand& wrong, std::ostream* out) { *out << wrong.label; }
+void PrintTo(const WrongCommand& wrong, std::ostream* out) {
+    *out << wrong.label;
+}
 
 class DoorProgramCommandLine : public ::testing::TestWithParam<WrongCommand> {};
 

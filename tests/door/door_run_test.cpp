@@ -3,8 +3,10 @@
 // turn leaves TRIBBS.SYS old or new, never partial, and no temporary file; a
 // huge drop file is read only as far as its lines go.
 
-#include <gtest/gtest.h>
+#include "door/door_run.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "door/door_run.h"
 #include "door_board.h"
 #include "door_forms.h"
 #include "door_helpers.h"
@@ -97,7 +98,9 @@ const SweptCall sweptCalls[] = {
     {HostCall::Close, "close", EIO},
 };
 
-void PrintTo(const SweptCall& call, std::ostream* out) { *out << call.label; }
+void PrintTo(const SweptCall& call, std::ostream* out) {
+    *out << call.label;
+}
 
 class DoorFaultSweep : public ::testing::TestWithParam<SweptCall> {};
 
@@ -142,9 +145,9 @@ TEST(DoorFaults, ARenameRefusedNamesTheTargetAndKeepsTheOldFile) {
     board.faults.failCall(HostCall::Rename, 1, EACCES);
     EXPECT_EQ(board.run(), 4);
     EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
-    EXPECT_EQ(board.allMessages(),
-              "cannot put the new file in the place of " + board.tree.path("BBS/TRIBBS.SYS") +
-                  ": Permission denied; the drop file is unchanged\n");
+    EXPECT_EQ(board.allMessages(), "cannot put the new file in the place of " +
+                                       board.tree.path("BBS/TRIBBS.SYS") +
+                                       ": Permission denied; the drop file is unchanged\n");
 }
 
 // The one case that leaves a temporary file: the host refuses to remove it

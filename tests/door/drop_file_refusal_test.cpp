@@ -12,8 +12,8 @@ namespace {
 
 // A DOOR32.SYS with one line changed.
 std::string door32With(std::size_t line, const std::string& value) {
-    std::vector<std::string> lines{"0", "0", "2400", "Example BBS", "1", "Pat", "Pat",
-                                   "10", "60", "1", "1"};
+    std::vector<std::string> lines{"0",   "0",  "2400", "Example BBS", "1", "Pat",
+                                   "Pat", "10", "60",   "1",           "1"};
     lines[line - 1] = value;
     return crlf(lines);
 }
@@ -36,7 +36,8 @@ struct RefusalCase {
 const RefusalCase refusalCases[] = {
     {"empty", "", "door.sys", 0, "is empty"},
     {"only_an_end_of_file_mark", "\x1a", "door32.sys", 0, "is empty"},
-    {"nul_bytes", std::string("COM1:\r\n2400\r\n\0\0\0\0", 17), "door.sys", 3, "binary data (byte 0)"},
+    {"nul_bytes", std::string("COM1:\r\n2400\r\n\0\0\0\0", 17), "door.sys", 3,
+     "binary data (byte 0)"},
     {"escape_byte", door32With(6, "Pat\x1b[2J"), "door32.sys", 6, "binary data (byte 27)"},
     {"far_too_few_lines_door_sys", crlf({"COM1:", "2400", "8", "1"}), "door.sys", 5,
      "ends after 4 lines, and a DOOR.SYS (31-line form) has at least 26"},
@@ -52,8 +53,7 @@ const RefusalCase refusalCases[] = {
      "does not make a DOS file name"},
     {"user_number_with_a_dot", tribbsWithUserNumber("1.2"), "tribbs.sys", 1,
      "does not make a DOS file name"},
-    {"user_number_empty", door32With(5, "  "), "door32.sys", 5,
-     "user record number is empty"},
+    {"user_number_empty", door32With(5, "  "), "door32.sys", 5, "user record number is empty"},
     {"dorinfo", crlf(std::vector<std::string>(13, "1")), "/bbs/node1/DORINFO1.DEF", 0,
      "choose DOOR32.SYS or DOOR.SYS"},
     {"dorinfo_lower_case", "", "dorinfo2.def", 0, "DORINFOx.DEF does not carry"},
@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(BadDropFiles, Refusals, ::testing::ValuesIn(refusalCase
 
 TEST(UserNumbers, ThatMakeADisplayFileNameAreTaken) {
     for (const char* number : {"1", "007", "12345678", "A1"}) {
-        DropFileReading reading = readDropFile(tribbsWithUserNumber(number), "tribbs.sys",
-                                               std::nullopt);
+        DropFileReading reading =
+            readDropFile(tribbsWithUserNumber(number), "tribbs.sys", std::nullopt);
         ASSERT_TRUE(reading.converted) << number;
         EXPECT_EQ(reading.converted->values[0].text, number);
     }
@@ -91,16 +91,15 @@ TEST(UserNumbers, ThatMakeADisplayFileNameAreTaken) {
 
 // A chosen form reads a file named like a DORINFOx.DEF.
 TEST(Dorinfo, NameGivesWayToAChosenForm) {
-    DropFileReading reading = readDropFile(door32With(1, "0"), "DORINFO1.DEF",
-                                           DropFormat::Door32Sys);
+    DropFileReading reading =
+        readDropFile(door32With(1, "0"), "DORINFO1.DEF", DropFormat::Door32Sys);
     EXPECT_TRUE(reading.converted);
 }
 
 // Bytes behind the lines a form needs are never looked at, binary or not.
 TEST(DropFileLength, BytesBehindTheNeededLinesAreNotRead) {
-    DropFileReading reading =
-        readDropFile(door32With(1, "0") + std::string("\0\0\x01garbage", 10), "door32.sys",
-                     std::nullopt);
+    DropFileReading reading = readDropFile(door32With(1, "0") + std::string("\0\0\x01garbage", 10),
+                                           "door32.sys", std::nullopt);
     EXPECT_TRUE(reading.converted);
 }
 
@@ -148,17 +147,17 @@ struct LevelCase {
 // DOOR.SYS and DOOR32.SYS writers put levels greldock's 16-bit field cannot
 // hold, or words: each becomes the nearest level, with a warning.
 const LevelCase levelCases[] = {
-    {"10", 10, false},       {" 255 ", 255, false},   {"-32768", -32768, false},
-    {"32767", 32767, false}, {"12.5", 12, false},     {"32768", 32767, true},
-    {"-40000", -32768, true}, {"1e9", 32767, true},   {"1e400", 32767, true},
-    {"-1e400", -32768, true}, {"1.5%", 2, true},      {"", 0, true},
+    {"10", 10, false},        {" 255 ", 255, false}, {"-32768", -32768, false},
+    {"32767", 32767, false},  {"12.5", 12, false},   {"32768", 32767, true},
+    {"-40000", -32768, true}, {"1e9", 32767, true},  {"1e400", 32767, true},
+    {"-1e400", -32768, true}, {"1.5%", 2, true},     {"", 0, true},
     {"Sysop", 0, true},
 };
 
 TEST(SecurityLevels, BecomeTheNearestSixteenBitLevel) {
     for (const LevelCase& level : levelCases) {
-        DropFileReading reading = readDropFile(door32With(8, level.text), "door32.sys",
-                                               std::nullopt);
+        DropFileReading reading =
+            readDropFile(door32With(8, level.text), "door32.sys", std::nullopt);
         ASSERT_TRUE(reading.converted) << level.text;
         EXPECT_EQ(reading.converted->values[3].level, level.level) << level.text;
         EXPECT_EQ(warnedPositions(reading.converted->warnings),

@@ -23,27 +23,71 @@ struct FormCase {
 };
 
 const std::vector<FormCase> formCases{
-    {"door_sys_52", "DOOR.SYS", DropFormat::DoorSys, "DOOR.SYS (52-line form)", door52Lines,
-     door52Expected, {}},
-    {"door_sys_31", "door.sys", DropFormat::DoorSys, "DOOR.SYS (31-line form)", door31Lines,
-     door31Expected, {4}},
-    {"door32_sys", "door32.sys", DropFormat::Door32Sys, "DOOR32.SYS", door32Lines,
-     door32Expected, {}},
-    {"tribbs_sys_20", "TRIBBS.SYS", DropFormat::TribbsSys, "TRIBBS.SYS", tribbsLines,
-     tribbsExpected, {}},
-    {"tribbs_sys_19", "tribbs.sys", DropFormat::TribbsSys, "TRIBBS.SYS",
-     withoutLastLine(tribbsLines), withLine(tribbsExpected, 20, ""), {}},
-    {"tribbs_sys_empty_location", "Tribbs.Sys", DropFormat::TribbsSys, "TRIBBS.SYS",
-     withLine(tribbsLines, 9, ""), withLine(tribbsExpected, 9, ","), {}},
-    {"tribbs_sys_empty_phone_location_birthdate", "TRIBBS.SYS", DropFormat::TribbsSys,
-     "TRIBBS.SYS", withLine(withLine(withLine(tribbsLines, 8, ""), 9, ""), 10, ""),
-     withLine(withLine(withLine(tribbsExpected, 8, ""), 9, ","), 10, ""), {}},
+    {"door_sys_52",
+     "DOOR.SYS",
+     DropFormat::DoorSys,
+     "DOOR.SYS (52-line form)",
+     door52Lines,
+     door52Expected,
+     {}},
+    {"door_sys_31",
+     "door.sys",
+     DropFormat::DoorSys,
+     "DOOR.SYS (31-line form)",
+     door31Lines,
+     door31Expected,
+     {4}},
+    {"door32_sys",
+     "door32.sys",
+     DropFormat::Door32Sys,
+     "DOOR32.SYS",
+     door32Lines,
+     door32Expected,
+     {}},
+    {"tribbs_sys_20",
+     "TRIBBS.SYS",
+     DropFormat::TribbsSys,
+     "TRIBBS.SYS",
+     tribbsLines,
+     tribbsExpected,
+     {}},
+    {"tribbs_sys_19",
+     "tribbs.sys",
+     DropFormat::TribbsSys,
+     "TRIBBS.SYS",
+     withoutLastLine(tribbsLines),
+     withLine(tribbsExpected, 20, ""),
+     {}},
+    {"tribbs_sys_empty_location",
+     "Tribbs.Sys",
+     DropFormat::TribbsSys,
+     "TRIBBS.SYS",
+     withLine(tribbsLines, 9, ""),
+     withLine(tribbsExpected, 9, ","),
+     {}},
+    {"tribbs_sys_empty_phone_location_birthdate",
+     "TRIBBS.SYS",
+     DropFormat::TribbsSys,
+     "TRIBBS.SYS",
+     withLine(withLine(withLine(tribbsLines, 8, ""), 9, ""), 10, ""),
+     withLine(withLine(withLine(tribbsExpected, 8, ""), 9, ","), 10, ""),
+     {}},
     // greldock's reader drops the blanks around "City , ST": so does the split.
-    {"tribbs_sys_blanks_around_comma", "TRIBBS.SYS", DropFormat::TribbsSys, "TRIBBS.SYS",
-     withLine(tribbsLines, 9, "  Boston  ,   MA  "), tribbsExpected, {}},
+    {"tribbs_sys_blanks_around_comma",
+     "TRIBBS.SYS",
+     DropFormat::TribbsSys,
+     "TRIBBS.SYS",
+     withLine(tribbsLines, 9, "  Boston  ,   MA  "),
+     tribbsExpected,
+     {}},
     // Read by lines, a name with a comma is one value and gets its quotes.
-    {"tribbs_sys_unquoted_comma", "TRIBBS.SYS", DropFormat::TribbsSys, "TRIBBS.SYS",
-     withLine(tribbsLines, 2, "Smith, Bob"), tribbsExpected, {}},
+    {"tribbs_sys_unquoted_comma",
+     "TRIBBS.SYS",
+     DropFormat::TribbsSys,
+     "TRIBBS.SYS",
+     withLine(tribbsLines, 2, "Smith, Bob"),
+     tribbsExpected,
+     {}},
 };
 
 struct LineEnd {
@@ -66,8 +110,8 @@ class DropForms : public ::testing::TestWithParam<std::tuple<FormCase, LineEnd>>
 TEST_P(DropForms, WriteTheClassicFormByName) {
     const auto& [form, end] = GetParam();
     std::string dropFile = joinLines(form.lines, end.bytes);
-    DropFileReading reading = readDropFile(dropFile, std::string("/var/bbs/node1/") + form.fileName,
-                                           std::nullopt);
+    DropFileReading reading =
+        readDropFile(dropFile, std::string("/var/bbs/node1/") + form.fileName, std::nullopt);
     ASSERT_TRUE(reading.converted) << reading.refusal->reason;
     EXPECT_EQ(reading.converted->format, form.format);
     EXPECT_EQ(reading.converted->formatSource, FormatSource::FileName);
@@ -121,8 +165,7 @@ TEST(DropFormEnds, AnUnendedLastLineAndAControlZCount) {
     unended.erase(unended.size() - 2);
     EXPECT_EQ(convertedForm(readDropFile(unended, "door32.sys", std::nullopt)).bytes,
               crlf(door32Expected));
-    EXPECT_EQ(convertedForm(readDropFile(unended + "\x1a" + "junk\x01", "door32.sys",
-                                         std::nullopt))
+    EXPECT_EQ(convertedForm(readDropFile(unended + "\x1a" + "junk\x01", "door32.sys", std::nullopt))
                   .bytes,
               crlf(door32Expected));
 }

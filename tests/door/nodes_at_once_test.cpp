@@ -69,7 +69,8 @@ TEST(NodesAtOnce, SixteenDoorNodesOnOneBoard) {
         for (int node = 0; node < nodeCount; ++node) {
             callers.push_back(callerOf(node, round));
             // Unix line ends, as the BBS packages on Linux write them.
-            tree.writeFile(arguments[node][0], joinLines(usualLayoutDropLines(callers.back()), "\n"));
+            tree.writeFile(arguments[node][0],
+                           joinLines(usualLayoutDropLines(callers.back()), "\n"));
         }
         std::vector<int> statuses = runAllNodes(drives, arguments, GRELDOCK_DOOR_BINARY);
 
@@ -109,7 +110,8 @@ TEST(NodesAtOnce, SixteenGreldockNodesSharingADisplayDirectory) {
         std::vector<SampleCaller> callers;
         for (int node = 0; node < nodeCount; ++node) {
             callers.push_back(callerOf(node, round));
-            nodes[node].writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines(callers.back())));
+            nodes[node].writeFile("BBS/TRIBBS.SYS",
+                                  crlfLines(usualLayoutDropLines(callers.back())));
         }
         std::vector<int> statuses = runAllNodes(drives, noArguments, GRELDOCK_BINARY);
 

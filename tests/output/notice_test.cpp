@@ -67,17 +67,17 @@ std::vector<NoticeCase> noticeCases() {
              caller.city = caller.state = caller.phone = "";
              caller.ansi = caller.ripscrip = caller.errorCorrecting = caller.rtsUsed = "";
          },
-         sampleBlockWith({{"@X0BUser #: 57", "@X0BUser #: "},
-                          {"@X0BUser name: SAMPLE CALLER", "@X0BUser name: "},
-                          {"@X0BAlias: NIGHT OWL", "@X0BAlias: "},
-                          {"@X0BBirthdate: 01/02/70", "@X0BBirthdate: "},
-                          {"@X0BCity & State: SPRINGFIELD, IL", "@X0BCity & State: , "},
-                          {"@X0BPhone: 555-555-0100", "@X0BPhone: "},
-                          {"@X0BANSI? Y", "@X0BANSI? "},
-                          {"@X0BRipscrip? N", "@X0BRipscrip? "},
-                          {"@X0BError correcting connection? Y",
-                           "@X0BError correcting connection? "},
-                          {"@X0BRTS used? Y", "@X0BRTS used? "}})},
+         sampleBlockWith(
+             {{"@X0BUser #: 57", "@X0BUser #: "},
+              {"@X0BUser name: SAMPLE CALLER", "@X0BUser name: "},
+              {"@X0BAlias: NIGHT OWL", "@X0BAlias: "},
+              {"@X0BBirthdate: 01/02/70", "@X0BBirthdate: "},
+              {"@X0BCity & State: SPRINGFIELD, IL", "@X0BCity & State: , "},
+              {"@X0BPhone: 555-555-0100", "@X0BPhone: "},
+              {"@X0BANSI? Y", "@X0BANSI? "},
+              {"@X0BRipscrip? N", "@X0BRipscrip? "},
+              {"@X0BError correcting connection? Y", "@X0BError correcting connection? "},
+              {"@X0BRTS used? Y", "@X0BRTS used? "}})},
         {"numbers take their sign position behind the label",
          [](CallerInfo& caller) {
              caller.securityLevel = -5;
@@ -87,8 +87,7 @@ std::vector<NoticeCase> noticeCases() {
          sampleBlockWith({{"@X0BSecurity Level:  10 ", "@X0BSecurity Level: -5 "},
                           {"@X0BNode:  1 ", "@X0BNode:  1.5 "},
                           {"@X0BBaud:  14400 ", "@X0BBaud:  115200 "}})},
-        {"a negative float keeps its sign",
-         [](CallerInfo& caller) { caller.node = -1.5F; },
+        {"a negative float keeps its sign", [](CallerInfo& caller) { caller.node = -1.5F; },
          sampleBlockWith({{"@X0BNode:  1 ", "@X0BNode: -1.5 "}})},
         {"a baud over seven digits is written in E notation",
          [](CallerInfo& caller) { caller.baud = 12345678; },

@@ -14,7 +14,6 @@ namespace {
 
 class CopyTemplateTest : public testing::ScratchChannels {
   protected:
-
     void openBoth(const std::string& templateBytes) {
         tree.writeFile("T.TXT", templateBytes);
         channels.openChannel("\\t.txt", 4, OpenMode::Input);
@@ -77,23 +76,19 @@ const std::string pad511(511, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Bytes, CopiesLines,
-    ::testing::Values(CopyCase{"A\r\nB\r\n", "A\r\nB\r\n"}, CopyCase{"A\rB\r\n", "A\r\nB\r\n"},
-                      CopyCase{"A\r\nB\rC\r\n", "A\r\nB\r\nC\r\n"},
-                      CopyCase{"A\n\r\nB\r\n", "A\n\r\nB\r\n"},
-                      CopyCase{"A\n\r\rB\r\n", "A\n\r\r\nB\r\n"},
-                      CopyCase{"A\r\n\r\nB", "A\r\n\r\nB\r\n"},
-                      CopyCase{"A\r\n\rB\r\n", "A\r\n\r\nB\r\n"},
-                      CopyCase{"A\r\n\n\rB\r\n", "A\r\n\n\rB\r\n"},
-                      CopyCase{"A" + nul + "B\r\nC\r\n", "AB\r\nC\r\n"},
-                      CopyCase{"A\r\nB\x1A\r\nC\r\n", "A\r\nB\r\n"},
-                      CopyCase{"A\r\nB\r", "A\r\nB\r\n"},
-                      CopyCase{pad510 + "\r\nB\r\n", pad510 + "\r\nB\r\n"},
-                      CopyCase{pad511 + "\r\nB\r\n", pad511 + "\r\nB\r\n"},
-                      CopyCase{pad511 + "\rB\r\n", pad511 + "\r\nB\r\n"},
-                      CopyCase{pad510 + "\n\r\rB\r\n", pad510 + "\n\r\r\nB\r\n"},
-                      CopyCase{pad509 + "\n\r\nB\r\n", pad509 + "\n\r\nB\r\n"},
-                      CopyCase{"A\r\n" + pad509 + "\r\n" + nul + "B\r\n",
-                               "A\r\n" + pad509 + "\r\nB\r\n"}));
+    ::testing::Values(
+        CopyCase{"A\r\nB\r\n", "A\r\nB\r\n"}, CopyCase{"A\rB\r\n", "A\r\nB\r\n"},
+        CopyCase{"A\r\nB\rC\r\n", "A\r\nB\r\nC\r\n"}, CopyCase{"A\n\r\nB\r\n", "A\n\r\nB\r\n"},
+        CopyCase{"A\n\r\rB\r\n", "A\n\r\r\nB\r\n"}, CopyCase{"A\r\n\r\nB", "A\r\n\r\nB\r\n"},
+        CopyCase{"A\r\n\rB\r\n", "A\r\n\r\nB\r\n"}, CopyCase{"A\r\n\n\rB\r\n", "A\r\n\n\rB\r\n"},
+        CopyCase{"A" + nul + "B\r\nC\r\n", "AB\r\nC\r\n"},
+        CopyCase{"A\r\nB\x1A\r\nC\r\n", "A\r\nB\r\n"}, CopyCase{"A\r\nB\r", "A\r\nB\r\n"},
+        CopyCase{pad510 + "\r\nB\r\n", pad510 + "\r\nB\r\n"},
+        CopyCase{pad511 + "\r\nB\r\n", pad511 + "\r\nB\r\n"},
+        CopyCase{pad511 + "\rB\r\n", pad511 + "\r\nB\r\n"},
+        CopyCase{pad510 + "\n\r\rB\r\n", pad510 + "\n\r\r\nB\r\n"},
+        CopyCase{pad509 + "\n\r\nB\r\n", pad509 + "\n\r\nB\r\n"},
+        CopyCase{"A\r\n" + pad509 + "\r\n" + nul + "B\r\n", "A\r\n" + pad509 + "\r\nB\r\n"}));
 
 TEST_F(CopyTemplateTest, ALineTooLongLeavesTheLinesBeforeItInTheChannel) {
     openBoth("A\r\n" + std::string(40000, 'x'));

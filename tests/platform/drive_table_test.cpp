@@ -6,8 +6,8 @@
 #include <map>
 
 #include "platform/dos_name.h"
-#include "support/faulty_files.h"
 #include "platform/host_locator.h"
+#include "support/faulty_files.h"
 #include "support/temp_tree.h"
 
 namespace greldock {

@@ -103,8 +103,9 @@ std::vector<CallerCase> readableCases() {
         // Every value lands one field later; the 21st is left unread.
         readsAs("an unquoted comma in the name shifts every later field",
                 crlfLines(sampleLinesWith({{1, "SMITH, JOHN"}})),
-                {"57", "SMITH", "JOHN", "0", "10", "N", "0", "45", "555-555-0100", "SPRINGFIELD",
-                 "IL", "1", "1", "2", "14400", "19200", "Y", "Y", "N", "N", "NIGHT OWL"},
+                {"57",    "SMITH",        "JOHN",        "0",  "10", "N", "0",
+                 "45",    "555-555-0100", "SPRINGFIELD", "IL", "1",  "1", "2",
+                 "14400", "19200",        "Y",           "Y",  "N",  "N", "NIGHT OWL"},
                 "N"),
         readsAs("a quoted name keeps its comma",
                 crlfLines(sampleLinesWith({{1, "\"SMITH, JOHN\""}})),

@@ -1,11 +1,11 @@
 #include "run/end_of_run.h"
-#include "run/untrapped_report.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 #include "console/plain_console.h"
+#include "run/untrapped_report.h"
 #include "support/recording_process.h"
 #include "support/scratch_channels.h"
 
@@ -56,10 +56,11 @@ TEST_F(EndOfRunTest, EachCloseFailureIsReportedInClosingOrderAndClosingGoesOn) {
     end.setStep(Step::EndOfRun);
     end.endRun();
     EXPECT_EQ(traps.exitStatus(), 255);
-    EXPECT_EQ(process.output,
-              "\r\nDisk full in line No line number in module GRELDOCK at address 0010:003D\r\n"
-              "\r\nPermission denied in line No line number in module GRELDOCK at address 0010:0046\r\n"
-              "\r\nHit any key to return to system\r\n");
+    EXPECT_EQ(
+        process.output,
+        "\r\nDisk full in line No line number in module GRELDOCK at address 0010:003D\r\n"
+        "\r\nPermission denied in line No line number in module GRELDOCK at address 0010:0046\r\n"
+        "\r\nHit any key to return to system\r\n");
     EXPECT_EQ(process.keyPrompts, 1);
     EXPECT_TRUE(channels.openNumbers().empty());
     EXPECT_EQ(files.openDescriptors(), 0);

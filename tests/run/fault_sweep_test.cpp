@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "run/exits.h"
 #include "run/notice_run.h"
-#include "console/console.h"
 #include "support/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"
@@ -39,7 +39,9 @@ struct Scenario {
     bool validated() const { return callerLevel != 10; }
 };
 
-void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+void PrintTo(const Scenario& scenario, std::ostream* out) {
+    *out << scenario.name;
+}
 
 std::string lines(int count, int length) {
     std::string text;
@@ -220,17 +222,17 @@ enum class FileState { Untouched, Absent, Empty, Prefix, Full };
 
 // What the notice file holds after a run whose one failed call had this context.
 FileState noticeAfter(const CallContext& call, bool validated) {
-    bool cutOrWrite =
-        call.channel == noticeChannel &&
-        (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+    bool cutOrWrite = call.channel == noticeChannel &&
+                      (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
     if (call.step <= Step::OpenNotice)
         return FileState::Untouched;  // the notice file was not open yet
     if (call.step == Step::ReadCallerInfo)
         return FileState::Empty;  // opened, so emptied, but no block written
     if (validated) {
         // Only the end of the run is left: a refused cut leaves the old notice in place.
-        return call.kind == HostCall::Truncate && call.channel == noticeChannel ? FileState::Untouched
-                                                                    : FileState::Empty;
+        return call.kind == HostCall::Truncate && call.channel == noticeChannel
+                   ? FileState::Untouched
+                   : FileState::Empty;
     }
     if (cutOrWrite && call.step == Step::WriteNotice)
         return FileState::Prefix;  // the end of the run cuts again
@@ -249,8 +251,8 @@ FileState displayAfter(const CallContext& call, bool validated) {
         return call.displayFileExists ? FileState::Empty : FileState::Absent;
     if (call.step == Step::CopyTemplate)
         return FileState::Prefix;
-    bool cutOrWrite =
-        call.channel == displayChannel && (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
+    bool cutOrWrite = call.channel == displayChannel &&
+                      (call.kind == HostCall::Write || call.kind == HostCall::Truncate);
     return cutOrWrite ? FileState::Prefix : FileState::Full;
 }
 

@@ -52,7 +52,8 @@ std::string contentOf(std::FILE* file) {
     std::rewind(file);
     std::array<char, 4096> chunk;
     std::size_t got;
-    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) bytes.append(chunk.data(), got);
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+        bytes.append(chunk.data(), got);
     std::fclose(file);
     return bytes;
 }

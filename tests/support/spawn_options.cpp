@@ -166,8 +166,7 @@ SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) 
 ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
     ProcessCall process;
     process.arguments = {call.binary.empty() ? std::string(GRELDOCK_BINARY) : call.binary};
-    process.arguments.insert(process.arguments.end(), call.arguments.begin(),
-                             call.arguments.end());
+    process.arguments.insert(process.arguments.end(), call.arguments.begin(), call.arguments.end());
     std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
     environment.insert(environment.end(), call.extraEnvironment.begin(),
                        call.extraEnvironment.end());

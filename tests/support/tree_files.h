@@ -44,9 +44,7 @@ class TreeFiles : public HostFiles {
     }
     HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
     HostResult close(int descriptor) override { return real_.close(descriptor); }
-    HostResult lockDirectory(const std::string& path) override {
-        return real_.lockDirectory(path);
-    }
+    HostResult lockDirectory(const std::string& path) override { return real_.lockDirectory(path); }
     HostResult createTemporary(const std::string& directory, std::string& path) override {
         return real_.createTemporary(directory, path);
     }

@@ -1,12 +1,11 @@
 #include "textio/channel_table.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
 #include "support/scratch_channels.h"
@@ -16,7 +15,6 @@ namespace {
 
 class Channels : public testing::ScratchChannels {
   protected:
-
     FailureNumber failureOf(const std::function<void()>& operation) {
         try {
             operation();

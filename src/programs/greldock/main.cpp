@@ -1,9 +1,9 @@
 #include <memory>
 
-#include "run/notice_run.h"
 #include "console/console.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
+#include "run/notice_run.h"
 
 int main() {
     greldock::PosixFiles files;
