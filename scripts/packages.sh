@@ -8,10 +8,11 @@ greldock_build_packages=(cmake g++ make)
 # GoogleTest runs the tests, tmux drives the terminal tests, clang and its
 # libFuzzer runtime build the fuzzing harnesses, Google Benchmark builds
 # bench/, groff checks the manual pages; dpkg-dev and file let CPack work out
-# the package's dependencies, lintian checks the package and man-db finds the
-# installed pages.
+# the package's dependencies, lintian checks the package, man-db finds the
+# installed pages and clang-format checks the sources' format.
 greldock_test_packages=("${greldock_build_packages[@]}" libgtest-dev libgmock-dev
-    libbenchmark-dev tmux clang libclang-rt-14-dev groff-base dpkg-dev file lintian man-db)
+    libbenchmark-dev tmux clang libclang-rt-14-dev groff-base dpkg-dev file lintian man-db
+    clang-format)
 
 # greldock_install_missing PACKAGE...: installs the packages that are not
 # installed yet, through apt-get as root; anyone else gets the command to run

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds greldock with its tests and runs every test: once in the normal build,
+# Checks the sources' format (scripts/check-format.sh), then builds greldock
+# with its tests and runs every test: once in the normal build,
 # then a short run of every fuzzing harness (clang and its libFuzzer runtime),
 # then every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
 # After the normal build's tests it builds the Debian package and checks it
@@ -19,6 +20,8 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
+echo "== format"
+"$top/scripts/check-format.sh"
 echo "== tests"
 run_suite "$top/build"
 echo "== the Debian package"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Fails when a C or C++ source of the repository differs from what
+# clang-format makes of it with the repository's .clang-format. Skipped, with
+# a message, where clang-format is not installed.
+#   scripts/check-format.sh          check
+#   scripts/check-format.sh --fix    format the sources in place
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+if ! command -v clang-format >/dev/null 2>&1; then
+    echo "format check skipped: clang-format is not installed"
+    exit 0
+fi
+mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
+if [ "${1:-}" = --fix ]; then
+    clang-format -i "${sources[@]}"
+    exit 0
+fi
+if ! clang-format --dry-run --Werror "${sources[@]}"; then
+    echo "check-format: the sources above differ from their clang-format form;" \
+        "scripts/check-format.sh --fix formats them" >&2
+    exit 1
+fi
+echo "format check: ${#sources[@]} sources as clang-format has them"
