@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "check/captured_process.h"
 #include "check/hints.h"
 #include "console/console.h"
+#include "platform/recording_process.h"
 #include "run/notice_run.h"
 
 namespace greldock {
@@ -32,12 +32,12 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     describeDrives(drives, result);
     overlay_.onStop([&] { result.eventsBeforeStop = result.record.events().size(); });
 
-    CapturedProcess process;
+    RecordingProcess process;
     std::unique_ptr<Console> console = openConsole(process);
     NoticeRun noticeRun(runFiles, process, *console);
     noticeRun.setObserver(&result.record);
     noticeRun.run();
-    result.screen = process.output();
+    result.screen = process.output;
 
     overlay_.onStop({});
     result.stop = overlay_.stop();

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "platform/host_process.h"
+
+namespace greldock {
+
+// A process with no real terminal behind it unless told otherwise: it keeps
+// what is written to standard output and counts the key prompts and the
+// changes of the interrupt keys, without touching the host. The dry run gives
+// it to the run it watches, so no key is ever awaited and the console writes
+// plain bytes; tests use it to see what a run shows.
+class RecordingProcess final : public HostProcess {
+  public:
+    bool inputIsTerminal = false;
+    bool outputIsTerminal = false;
+    TerminalSize size;
+    std::string output;
+    int keyPrompts = 0;
+    bool interruptKeysIgnored = false;
+    int interruptKeysRestored = 0;
+
+    bool standardInputIsTerminal() override { return inputIsTerminal; }
+    bool standardOutputIsTerminal() override { return outputIsTerminal; }
+    TerminalSize terminalSize() override { return size; }
+    void writeOutput(std::string_view bytes) override { output += bytes; }
+    void ignoreInterruptKeys() override { interruptKeysIgnored = true; }
+    void restoreInterruptKeys() override { ++interruptKeysRestored; }
+    void awaitKeyPress() override { ++keyPrompts; }
+};
+
+}  // namespace greldock
