@@ -20,8 +20,8 @@ constexpr std::size_t readBlockSize = 4096;
 
 // bbsPath as a run reads it, or nothing when the run would end in its
 // configuration exit.
-std::optional<std::string> readBbsPath(HostFiles& files, const DriveTable& drives) {
-    ChannelTable channels(files, drives);
+std::optional<std::string> readBbsPath(HostFiles& files, HostLocator& locator) {
+    ChannelTable channels(files, locator);
     std::optional<std::string> bbsPath;
     try {
         channels.openChannel(configPath, configChannel, OpenMode::Input);
@@ -67,13 +67,12 @@ struct DropFileTarget {
     std::string problem;  // empty when found
 };
 
-DropFileTarget locateDropFile(HostFiles& files, const DriveTable& drives,
-                              const std::string& bbsPath) {
+DropFileTarget locateDropFile(HostLocator& locator, const std::string& bbsPath) {
     DropFileTarget target;
     std::string dosPath = joinText({bbsPath, dropFileName});
     try {
-        std::string fullPath = resolvePath(dosPath, drives);
-        HostLocation location = locateHostPath(files, drives, fullPath);
+        std::string fullPath = resolvePath(dosPath, locator.drives());
+        HostLocation location = locator.locate(fullPath, {}, false);
         if (location.status == HostLocation::Status::Refused) {
             target.problem =
                 "cannot find " + fullPath + " on the host: " + hostErrorText(location.error);
@@ -107,8 +106,14 @@ std::string roundTripLine(const RoundTripProblem& problem) {
 
 ClassicPreparation prepareClassicForm(HostFiles& files, const DriveTable& drives,
                                       const DoorOptions& options) {
+    HostLocator locator(files, drives);
+    return prepareClassicForm(files, locator, options);
+}
+
+ClassicPreparation prepareClassicForm(HostFiles& files, HostLocator& locator,
+                                      const DoorOptions& options) {
     ClassicPreparation preparation;
-    std::optional<std::string> bbsPath = readBbsPath(files, drives);
+    std::optional<std::string> bbsPath = readBbsPath(files, locator);
     if (!bbsPath)
         return preparation;
     preparation.bbsPath = *bbsPath;
@@ -133,7 +138,7 @@ ClassicPreparation prepareClassicForm(HostFiles& files, const DriveTable& drives
 
     // Found once, before the lock: the nodes that could change it meanwhile
     // only ever replace the file under its name.
-    DropFileTarget target = locateDropFile(files, drives, *bbsPath);
+    DropFileTarget target = locateDropFile(locator, *bbsPath);
     if (!target.problem.empty()) {
         preparation.refusal = target.problem + "; nothing written";
         return preparation;

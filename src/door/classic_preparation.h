@@ -9,6 +9,7 @@
 #include "door/drop_file_reader.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
+#include "platform/host_locator.h"
 
 namespace greldock {
 
@@ -34,6 +35,10 @@ struct ClassicPreparation {
 };
 
 ClassicPreparation prepareClassicForm(HostFiles& files, const DriveTable& drives,
+                                      const DoorOptions& options);
+// The same, looking paths up with a locator that the run after it shares, so
+// that the run reads no directory again that this read.
+ClassicPreparation prepareClassicForm(HostFiles& files, HostLocator& locator,
                                       const DoorOptions& options);
 
 }  // namespace greldock

@@ -23,10 +23,10 @@ class EndingObserver final : public RunObserver {
     RunEnding ending_ = RunEnding::Normal;
 };
 
-int runNotice(DoorHost& host, int screen) {
+int runNotice(DoorHost& host, HostLocator& locator, int screen) {
     DoorProcess process(host.files, screen, host.process);
     PlainConsole console(process);
-    NoticeRun run(host.files, process, console);
+    NoticeRun run(host.files, locator, process, console);
     EndingObserver observer;
     run.setObserver(&observer);
     run.run();
@@ -34,8 +34,8 @@ int runNotice(DoorHost& host, int screen) {
 }
 
 // Puts the classic form in place under the lock, then runs. Gives the exit status.
-int installAndRun(DoorHost& host, const DoorOptions& options, const ClassicPreparation& preparation,
-                  int screen) {
+int installAndRun(DoorHost& host, HostLocator& locator, const DoorOptions& options,
+                  const ClassicPreparation& preparation, int screen) {
     const std::string& directory = preparation.targetDirectory;
     NodeLockAttempt lock =
         takeNodeLock(host.files, directory, std::chrono::seconds(options.waitSeconds));
@@ -56,7 +56,7 @@ int installAndRun(DoorHost& host, const DoorOptions& options, const ClassicPrepa
     if (failure)
         host.messages(*failure + "; the drop file is unchanged");
     else
-        status = runNotice(host, screen);
+        status = runNotice(host, locator, screen);
     host.files.close(lock.descriptor);
     return status;
 }
@@ -77,21 +77,24 @@ int runDoor(DoorHost& host, const DoorOptions& options) {
         }
         screen = static_cast<int>(opened.value);
     }
+    // One drive table and one set of kept directory listings for the whole
+    // process: the run looks up the same directories that the steps before it did.
     DriveTable drives = DriveTable::fromHost(host.files);
-    ClassicPreparation preparation = prepareClassicForm(host.files, drives, options);
+    HostLocator locator(host.files, drives);
+    ClassicPreparation preparation = prepareClassicForm(host.files, locator, options);
     for (const std::string& warning : preparation.warnings) host.messages(warning);
     int status = doorDropFileRefused;
     switch (preparation.outcome) {
         case ClassicPreparation::Outcome::NoConfiguration:
             // Without a configuration there is nowhere to write: the run ends
             // in its configuration exit, as greldock's would.
-            status = runNotice(host, screen);
+            status = runNotice(host, locator, screen);
             break;
         case ClassicPreparation::Outcome::Refused:
             host.messages(preparation.refusal);
             break;
         case ClassicPreparation::Outcome::Ready:
-            status = installAndRun(host, options, preparation, screen);
+            status = installAndRun(host, locator, options, preparation, screen);
             break;
     }
     if (screen != standardErrorDescriptor)

@@ -48,6 +48,11 @@ using ExactSpellingProbe = std::function<HostResult(const std::string& hostPath,
 // spelling (not the exact one) of a name already there, while the run lasts:
 // the run then goes on with the tree as it first read it, as a run started a
 // moment earlier would have.
+//
+// greldock-door shares one locator between its own look-ups and the run it
+// starts. Its one change to the tree is the drop file, renamed into place
+// under the spelling a look-up found or else under the upper-case DOS name,
+// so the above holds for the whole process.
 class HostLocator {
   public:
     HostLocator(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}
@@ -59,6 +64,8 @@ class HostLocator {
     // (Input) rather than leading to a new file (Output).
     HostLocation locate(std::string_view dosPath, const ExactSpellingProbe& probe,
                         bool missingFileFails);
+
+    const DriveTable& drives() const { return drives_; }
 
   private:
     struct Match;

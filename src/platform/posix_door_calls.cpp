@@ -36,10 +36,11 @@ HostResult outcome(long value) {
 std::string temporaryName(unsigned attempt) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
+    const pid_t process = getpid();
     unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
-                          (static_cast<unsigned long>(getpid()) << 20) ^ (attempt * 2654435761UL);
+                          (static_cast<unsigned long>(process) << 20) ^ (attempt * 2654435761UL);
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".greldock-door-" + std::to_string(getpid()) + "-";
+    std::string name = ".greldock-door-" + std::to_string(process) + "-";
     for (int i = 0; i < 6; ++i) {
         name += digits[mixed % 36];
         mixed /= 36;

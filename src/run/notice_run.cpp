@@ -1,6 +1,7 @@
 #include "run/notice_run.h"
 
 #include <new>
+#include <utility>
 
 #include "output/notice.h"
 #include "output/template_copy.h"
@@ -12,8 +13,14 @@ namespace greldock {
 NoticeRun::NoticeRun(HostFiles& files, HostProcess& process, Console& console)
     : process_(process),
       console_(console),
-      drives_(DriveTable::fromHost(files)),
-      channels_(files, drives_),
+      ownLookUp_(std::in_place, files),
+      channels_(files, ownLookUp_->locator),
+      end_(traps_, channels_, console_, process_) {}
+
+NoticeRun::NoticeRun(HostFiles& files, HostLocator& locator, HostProcess& process, Console& console)
+    : process_(process),
+      console_(console),
+      channels_(files, locator),
       end_(traps_, channels_, console_, process_) {}
 
 void NoticeRun::setObserver(RunObserver* observer) {

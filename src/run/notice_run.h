@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "console/console.h"
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
+#include "platform/host_locator.h"
 #include "platform/host_process.h"
 #include "records/caller_info.h"
 #include "records/run_config.h"
@@ -22,7 +24,12 @@ namespace greldock {
 // which exit a failure shows.
 class NoticeRun {
   public:
+    // A run with its own drive table, from the host's environment.
     NoticeRun(HostFiles& files, HostProcess& process, Console& console);
+    // A run that looks its paths up with a locator of the process, its drive
+    // table and the directory listings it keeps, so that what the steps before
+    // the run read of the host is not read again.
+    NoticeRun(HostFiles& files, HostLocator& locator, HostProcess& process, Console& console);
 
     // Runs to the end and gives the exit status; the process is the caller's to end.
     int run();
@@ -50,9 +57,17 @@ class NoticeRun {
     void handle(FailureNumber number);
     void untrapped(FailureNumber number);
 
+    // The drive table and locator of a run that has them of its own.
+    struct OwnLookUp {
+        explicit OwnLookUp(HostFiles& files)
+            : drives(DriveTable::fromHost(files)), locator(files, drives) {}
+        DriveTable drives;
+        HostLocator locator;
+    };
+
     HostProcess& process_;
     Console& console_;
-    DriveTable drives_;
+    std::optional<OwnLookUp> ownLookUp_;  // none when the locator is shared
     ChannelTable channels_;
     TrapState traps_;
     EndOfRun end_;

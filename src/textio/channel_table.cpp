@@ -86,7 +86,7 @@ void ChannelTable::openUnobserved(std::string_view path, int number, OpenMode mo
         raiseFailure(FailureNumber::BadFileNameOrNumber);
     if (path.empty())
         raiseFailure(FailureNumber::BadFileNameOrNumber);
-    std::string fullPath = resolvePath(path, drives_);
+    std::string fullPath = resolvePath(path, locator_.drives());
     if (observer_ != nullptr)
         observer_->pathResolved(fullPath);
     if (number == 0)

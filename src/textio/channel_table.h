@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "failure/failure.h"
@@ -61,7 +62,11 @@ class ChannelObserver {
 class ChannelTable {
   public:
     ChannelTable(HostFiles& files, const DriveTable& drives)
-        : files_(files), drives_(drives), locator_(files, drives) {}
+        : files_(files), ownLocator_(std::in_place, files, drives), locator_(*ownLocator_) {}
+    // A table that looks paths up with a locator shared with other tables of
+    // the process, and with what it has kept of the host's directories; the
+    // locator works on the same files.
+    ChannelTable(HostFiles& files, HostLocator& locator) : files_(files), locator_(locator) {}
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
@@ -120,8 +125,8 @@ class ChannelTable {
     void remove(const FileChannel& channel);
 
     HostFiles& files_;
-    const DriveTable& drives_;
-    HostLocator locator_;  // keeps what it read of the host's directories for the run
+    std::optional<HostLocator> ownLocator_;  // unless shared
+    HostLocator& locator_;  // keeps what it read of the host's directories for the run
     std::vector<std::unique_ptr<FileChannel>> open_;  // in the order of opening
     // The same channels by number, since every read and write looks one up.
     std::array<FileChannel*, 256> byNumber_{};
