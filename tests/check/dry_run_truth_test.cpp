@@ -243,7 +243,7 @@ TEST(DryRunTruth, AReadOnlyMountIsPredicted) {
         },
         10, text, mountReadOnly);
     if (outcome == ChildOutcome::CouldNotDropPrivileges)
-        GTEST_SKIP() << "cannot become the user nobody here";
+        GTEST_SKIP() << cannotRunUnprivileged;
     ASSERT_EQ(outcome, ChildOutcome::Ended);
     if (text.starts_with("skip"))
         GTEST_SKIP() << text.substr(5) << " here";

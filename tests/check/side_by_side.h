@@ -12,11 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "check/dry_run.h"
 #include "check/report.h"
@@ -116,12 +118,22 @@ inline RunSummary decode(const std::string& text) {
     return s;
 }
 
-// Becomes the user nobody when running as root; false when that fails.
+// Becomes the user nobody when running as root; false when that fails, or when
+// that user cannot reach the directory the scratch trees are made in (a
+// directory above it closed to other users, as the root of some chroots is).
 inline bool becomeUnprivileged() {
     if (geteuid() != 0)
         return true;
-    return setgroups(0, nullptr) == 0 && setgid(nobodyId) == 0 && setuid(nobodyId) == 0;
+    if (setgroups(0, nullptr) != 0 || setgid(nobodyId) != 0 || setuid(nobodyId) != 0)
+        return false;
+    std::error_code unreachable;
+    std::filesystem::path scratch = std::filesystem::temp_directory_path(unreachable);
+    return !unreachable && access(scratch.c_str(), X_OK) == 0;
 }
+
+// Why a test that runs as the unprivileged user is skipped.
+inline constexpr const char* cannotRunUnprivileged =
+    "cannot run as the user nobody (65534) on the scratch trees here";
 
 enum class ChildOutcome { Ended, TimedOut, CouldNotDropPrivileges, Crashed };
 
@@ -251,7 +263,7 @@ inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setU
     ChildOutcome dry = inChild([&] { return encode(dryRunSummary(tree.root())); }, 20, text);
     if (dry == ChildOutcome::CouldNotDropPrivileges) {
         result.skipped = true;
-        result.skipReason = "cannot become the user nobody (65534) here";
+        result.skipReason = cannotRunUnprivileged;
         return result;
     }
     result.dryRunEnded = dry == ChildOutcome::Ended;
