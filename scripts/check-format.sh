@@ -11,7 +11,18 @@ if ! command -v clang-format >/dev/null 2>&1; then
     echo "format check skipped: clang-format is not installed"
     exit 0
 fi
-mapfile -t sources < <(git ls-files '*.c' '*.cpp' '*.h')
+# The repository's own sources: git's list where git can give it, else every
+# C and C++ file below the source folders.
+if git -C "$top" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t sources < <(git -C "$top" ls-files '*.c' '*.cpp' '*.h')
+else
+    mapfile -t sources < <(find src tests fuzz bench -type f \( -name '*.c' -o -name '*.cpp' \
+        -o -name '*.h' \) | sort)
+fi
+if [ ${#sources[@]} -eq 0 ]; then
+    echo "check-format: no sources found below $top" >&2
+    exit 1
+fi
 if [ "${1:-}" = --fix ]; then
     clang-format -i "${sources[@]}"
     exit 0
