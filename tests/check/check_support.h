@@ -16,8 +16,10 @@
 #include <tuple>
 #include <vector>
 
+#include "check/dry_run.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
+#include "support/tree_files.h"
 
 namespace greldock::testing {
 
@@ -88,6 +90,14 @@ inline void copyTree(const TempTree& from, const TempTree& to) {
     std::filesystem::copy(from.root(), to.root(),
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// The dry run on a tree that is drive C: and the working directory.
+inline CheckResult dryRunOf(const TempTree& tree) {
+    PosixFiles posix;
+    TreeFiles host(posix, tree.root());
+    DryRun dryRun(host);
+    return dryRun.run();
 }
 
 inline std::string checkBinary() {

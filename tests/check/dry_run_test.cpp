@@ -176,13 +176,6 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
 INSTANTIATE_TEST_SUITE_P(DryRun, EachEnding, ::testing::ValuesIn(endingCases()),
                          [](const auto& info) { return info.param.name; });
 
-CheckResult dryRunOf(const TempTree& tree) {
-    PosixFiles posix;
-    TreeFiles host(posix, tree.root());
-    DryRun dryRun(host);
-    return dryRun.run();
-}
-
 TEST(DryRunFields, ShowEveryFieldAsTheRunReadIt) {
     TempTree tree;
     writeHealthyTree(tree);

@@ -19,13 +19,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-CheckResult dryRunOf(const TempTree& tree) {
-    PosixFiles posix;
-    TreeFiles host(posix, tree.root());
-    DryRun dryRun(host);
-    return dryRun.run();
-}
-
 std::string allHints(const CheckResult& result) {
     std::string text;
     for (const std::string& hint : result.hints) text += hint + "\n";

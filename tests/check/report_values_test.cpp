@@ -20,13 +20,6 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-CheckResult dryRunOf(const TempTree& tree) {
-    PosixFiles posix;
-    TreeFiles host(posix, tree.root());
-    DryRun dryRun(host);
-    return dryRun.run();
-}
-
 // A field of each number type given a value; what the report shows for it.
 std::string shown(FieldType type, float floatValue, std::int16_t intValue = 0) {
     static const FieldDefinition intField{4, "securityLevel", FieldType::Int16, false};
