@@ -4,6 +4,7 @@
 
 #include "check/hints.h"
 #include "console/console.h"
+#include "platform/host_path.h"
 #include "platform/recording_process.h"
 #include "run/notice_run.h"
 
@@ -177,8 +178,7 @@ void DryRun::noteRoomForWrittenFiles(CheckResult& result) {
     for (const PredictedFile& file : result.files) {
         if (!file.existsOnHost || file.hostKind != HostFileKind::Regular)
             continue;
-        std::string directory =
-            file.hostPath.substr(0, std::max<std::size_t>(file.hostPath.rfind('/'), 1));
+        std::string directory = hostDirectoryOf(file.hostPath);
         if (std::find(asked.begin(), asked.end(), directory) != asked.end())
             continue;
         asked.push_back(directory);

@@ -6,6 +6,7 @@
 #include "check/visible_bytes.h"
 #include "platform/dos_name.h"
 #include "platform/host_locator.h"
+#include "platform/host_path.h"
 
 namespace greldock {
 
@@ -17,11 +18,6 @@ std::string quoted(std::string_view text) {
 
 bool failedWith(const ChannelOpen* open, FailureNumber number) {
     return open != nullptr && open->failure == number;
-}
-
-std::string parentOf(const std::string& hostPath) {
-    std::size_t slash = hostPath.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
 }
 
 std::string lastName(std::string_view path) {
@@ -185,14 +181,14 @@ void unmappedDriveHints(const CheckResult& result, std::vector<std::string>& hin
 // The host directory the template would be found in, when the run tells it.
 std::optional<std::string> templateDirectory(const CheckResult& result, const ChannelOpen& open) {
     if (open.location && open.location->status == HostLocation::Status::LastNameMissing) {
-        return parentOf(open.location->hostPath);
+        return hostDirectoryOf(open.location->hostPath);
     }
     const ChannelOpen* dropFile = result.record.openOf(dropFileChannel);
     const std::optional<RunConfig>& config = result.record.config();
     bool plainName = config && config->templateName.find_first_of("\\/") == std::string::npos;
     if (plainName && dropFile != nullptr && dropFile->location &&
         dropFile->location->status == HostLocation::Status::Found) {
-        return parentOf(dropFile->location->hostPath);
+        return hostDirectoryOf(dropFile->location->hostPath);
     }
     return std::nullopt;
 }
@@ -292,7 +288,7 @@ void doorFileHints(const CheckResult& result, HostFiles& files, std::vector<std:
     const ChannelOpen* open = failedDropFileOpen(result);
     if (open == nullptr || open->failure != FailureNumber::FileNotFound || !open->location)
         return;
-    std::string directory = parentOf(open->location->hostPath);
+    std::string directory = hostDirectoryOf(open->location->hostPath);
     std::vector<std::string> names;
     if (!files.listDirectory(directory, names).ok())
         return;
@@ -391,7 +387,7 @@ void directoryRefusalHints(const CheckResult& result, std::vector<std::string>& 
             open->failure != FailureNumber::PermissionDenied &&
             open->failure != FailureNumber::TooManyFiles)
             continue;
-        std::string directory = visibleBytes(parentOf(open->location->hostPath));
+        std::string directory = visibleBytes(hostDirectoryOf(open->location->hostPath));
         std::string why =
             open->failure == FailureNumber::PermissionDenied
                 ? "its file system is mounted read-only"

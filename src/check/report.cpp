@@ -1,26 +1,17 @@
 #include "check/report.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "check/visible_bytes.h"
 #include "door/field_mapping.h"
 #include "platform/host_error.h"
+#include "platform/host_path.h"
 #include "records/caller_info.h"
 #include "textio/number_output.h"
 
 namespace greldock {
 
 namespace {
-
-std::string parentOf(const std::string& hostPath) {
-    std::size_t slash = hostPath.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
-}
-
-std::string nameOf(const std::string& hostPath) {
-    return hostPath.substr(hostPath.rfind('/') + 1);
-}
 
 std::string quoted(std::string_view bytes) {
     return "\"" + visibleBytes(bytes) + "\"";
@@ -165,8 +156,8 @@ std::string hostFileText(const CheckResult& result, const ChannelOpen& open) {
                 return visibleBytes(location.hostPath) +
                        " (does not exist yet; the run creates it)";
             }
-            return "none: nothing in " + visibleBytes(parentOf(location.hostPath)) + " matches " +
-                   visibleBytes(nameOf(location.hostPath));
+            return "none: nothing in " + visibleBytes(hostDirectoryOf(location.hostPath)) +
+                   " matches " + visibleBytes(hostNameOf(location.hostPath));
         case HostLocation::Status::Refused:
             if (location.errorInDirectory) {
                 return "none: a directory of the path is missing or not a directory (" +

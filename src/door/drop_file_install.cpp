@@ -4,13 +4,6 @@
 
 namespace greldock {
 
-std::string hostDirectoryOf(const std::string& hostPath) {
-    std::size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return hostPath.substr(0, slash);
-}
-
 namespace {
 
 std::string problem(std::string_view what, const std::string& path, int error) {

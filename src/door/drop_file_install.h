@@ -6,6 +6,7 @@
 
 #include "platform/host_error.h"
 #include "platform/host_files.h"
+#include "platform/host_path.h"
 
 namespace greldock {
 
@@ -18,8 +19,5 @@ namespace greldock {
 // removed again. Gives nothing on success, else what went wrong.
 std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& directory,
                                            const std::string& target, std::string_view bytes);
-
-// The directory part of a host path ("/" for a file in the root).
-std::string hostDirectoryOf(const std::string& hostPath);
 
 }  // namespace greldock

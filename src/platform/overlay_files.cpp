@@ -6,24 +6,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/host_path.h"
+
 namespace greldock {
 
 namespace {
 
 // Identities of files that exist only in memory: no host device has this number.
 constexpr dev_t memoryDevice = static_cast<dev_t>(-1);
-
-std::string parentOf(const std::string& hostPath) {
-    std::size_t slash = hostPath.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return hostPath.substr(0, slash);
-}
-
-std::string nameOf(const std::string& hostPath) {
-    std::size_t slash = hostPath.rfind('/');
-    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
-}
 
 bool isDevice(HostFileKind kind) {
     return kind == HostFileKind::CharacterDevice || kind == HostFileKind::BlockDevice;
@@ -82,7 +72,7 @@ OverlayFile* OverlayFiles::heldThroughLink(const std::string& path) {
     std::string target =
         facts.linkTarget.starts_with('/')
             ? facts.linkTarget
-            : parentOf(path) + (parentOf(path) == "/" ? "" : "/") + facts.linkTarget;
+            : hostDirectoryOf(path) + (hostDirectoryOf(path) == "/" ? "" : "/") + facts.linkTarget;
     OverlayFile* file = heldFile(target);
     return file != nullptr && !file->existedOnHost ? file : nullptr;
 }
@@ -171,9 +161,9 @@ HostResult OverlayFiles::listDirectory(const std::string& path, std::vector<std:
     if (!listed.ok())
         return listed;
     for (const auto& [hostPath, file] : files_) {
-        if (file.existedOnHost || parentOf(hostPath) != path)
+        if (file.existedOnHost || hostDirectoryOf(hostPath) != path)
             continue;
-        std::string name = nameOf(hostPath);
+        std::string name = hostNameOf(hostPath);
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
     }
@@ -293,7 +283,7 @@ HostResult OverlayFiles::create(const std::string& path) {
         return HostResult::failure(EIO);
     if (own->ok() || own->error != ENOENT)
         return own->ok() ? HostResult::failure(EEXIST) : *own;
-    HostResult allowed = mayMakeEntryIn(parentOf(path));
+    HostResult allowed = mayMakeEntryIn(hostDirectoryOf(path));
     if (!allowed.ok())
         return allowed;
     OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
@@ -461,9 +451,10 @@ HostResult OverlayFiles::describeFileSystem(const std::string& path, HostFileSys
 HostResult OverlayFiles::resolveLinks(const std::string& path, std::string& resolved) {
     if (const OverlayFile* file = heldFile(path); file != nullptr && !file->existedOnHost) {
         std::string directory;
-        HostResult parent = host_.resolveLinks(parentOf(path), directory);
+        HostResult parent = host_.resolveLinks(hostDirectoryOf(path), directory);
         if (parent.ok())
-            resolved = directory == "/" ? "/" + nameOf(path) : directory + "/" + nameOf(path);
+            resolved =
+                directory == "/" ? "/" + hostNameOf(path) : directory + "/" + hostNameOf(path);
         return parent;
     }
     return host_.resolveLinks(path, resolved);

@@ -1,0 +1,17 @@
+#include "platform/host_path.h"
+
+namespace greldock {
+
+std::string hostDirectoryOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return hostPath.substr(0, slash);
+}
+
+std::string hostNameOf(const std::string& hostPath) {
+    std::size_t slash = hostPath.rfind('/');
+    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+}  // namespace greldock

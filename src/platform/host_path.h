@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace greldock {
+
+// The directory part of a host path ("/" for a name in the root).
+std::string hostDirectoryOf(const std::string& hostPath);
+// The last name of a host path.
+std::string hostNameOf(const std::string& hostPath);
+
+}  // namespace greldock
