@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,35 @@ int noticeOwner(const std::string& notice, const std::vector<SampleCaller>& call
     return -1;
 }
 
+// Runs the rounds: each round gives every node a caller of its own through
+// writeDropFile, starts all nodes at once, and checks the display directory
+// they share. Gives the number of rounds whose notice file is not exactly one
+// caller's notice.
+int tornRounds(const std::function<void(int node, const SampleCaller&)>& writeDropFile,
+               const std::function<std::vector<int>()>& runNodes, const TempTree& displayTree,
+               const std::string& displayDirectory) {
+    int torn = 0;
+    for (int round = 0; round < roundCount; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<SampleCaller> callers;
+        for (int node = 0; node < nodeCount; ++node) {
+            callers.push_back(callerOf(node, round));
+            writeDropFile(node, callers.back());
+        }
+        EXPECT_EQ(runNodes(), std::vector<int>(nodeCount, 0));
+        if (noticeOwner(displayTree.readFile(displayDirectory + "/1.BBS"), callers) < 0)
+            ++torn;
+        for (const SampleCaller& caller : callers) {
+            std::string display = displayDirectory + "/" + caller.userNumber + ".BBS";
+            EXPECT_EQ(displayTree.readFile(display), welcomeTemplate) << display;
+            std::filesystem::remove(displayTree.path(display));
+        }
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    return torn;
+}
+
 // greldock-door on one shared tree: each node its own drop file, all one board.
 TEST(NodesAtOnce, SixteenDoorNodesOnOneBoard) {
     TempTree tree;
@@ -62,30 +92,12 @@ TEST(NodesAtOnce, SixteenDoorNodesOnOneBoard) {
     for (int node = 0; node < nodeCount; ++node)
         arguments.push_back({"node" + std::to_string(node + 1) + "/tribbs.sys"});
 
-    int tornRounds = 0;
-    for (int round = 0; round < roundCount; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::vector<SampleCaller> callers;
-        for (int node = 0; node < nodeCount; ++node) {
-            callers.push_back(callerOf(node, round));
-            // Unix line ends, as the BBS packages on Linux write them.
-            tree.writeFile(arguments[node][0],
-                           joinLines(usualLayoutDropLines(callers.back()), "\n"));
-        }
-        std::vector<int> statuses = runAllNodes(drives, arguments, GRELDOCK_DOOR_BINARY);
-
-        EXPECT_EQ(statuses, std::vector<int>(nodeCount, 0));
-        if (noticeOwner(tree.readFile("BBS/DISPLAY/1.BBS"), callers) < 0)
-            ++tornRounds;
-        for (const SampleCaller& caller : callers) {
-            std::string display = "BBS/DISPLAY/" + caller.userNumber + ".BBS";
-            EXPECT_EQ(tree.readFile(display), welcomeTemplate) << display;
-            std::filesystem::remove(tree.path(display));
-        }
-        if (HasFailure())
-            break;
-    }
-    EXPECT_EQ(tornRounds, 0);
+    auto writeDropFile = [&](int node, const SampleCaller& caller) {
+        // Unix line ends, as the BBS packages on Linux write them.
+        tree.writeFile(arguments[node][0], joinLines(usualLayoutDropLines(caller), "\n"));
+    };
+    auto runNodes = [&] { return runAllNodes(drives, arguments, GRELDOCK_DOOR_BINARY); };
+    EXPECT_EQ(tornRounds(writeDropFile, runNodes, tree, "BBS/DISPLAY"), 0);
 }
 
 // Plain greldock on sixteen node trees whose display directories are one
@@ -104,29 +116,11 @@ TEST(NodesAtOnce, SixteenGreldockNodesSharingADisplayDirectory) {
     }
     const std::vector<std::vector<std::string>> noArguments(nodeCount);
 
-    int tornRounds = 0;
-    for (int round = 0; round < roundCount; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::vector<SampleCaller> callers;
-        for (int node = 0; node < nodeCount; ++node) {
-            callers.push_back(callerOf(node, round));
-            nodes[node].writeFile("BBS/TRIBBS.SYS",
-                                  crlfLines(usualLayoutDropLines(callers.back())));
-        }
-        std::vector<int> statuses = runAllNodes(drives, noArguments, GRELDOCK_BINARY);
-
-        EXPECT_EQ(statuses, std::vector<int>(nodeCount, 0));
-        if (noticeOwner(shared.readFile("DISPLAY/1.BBS"), callers) < 0)
-            ++tornRounds;
-        for (const SampleCaller& caller : callers) {
-            std::string display = "DISPLAY/" + caller.userNumber + ".BBS";
-            EXPECT_EQ(shared.readFile(display), welcomeTemplate) << display;
-            std::filesystem::remove(shared.path(display));
-        }
-        if (HasFailure())
-            break;
-    }
-    EXPECT_EQ(tornRounds, 0);
+    auto writeDropFile = [&](int node, const SampleCaller& caller) {
+        nodes[node].writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines(caller)));
+    };
+    auto runNodes = [&] { return runAllNodes(drives, noArguments, GRELDOCK_BINARY); };
+    EXPECT_EQ(tornRounds(writeDropFile, runNodes, shared, "DISPLAY"), 0);
 }
 
 }  // namespace
