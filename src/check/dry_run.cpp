@@ -83,9 +83,8 @@ void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
         line.hostDirectoryExists = looked.ok() && entry.isDirectory;
         result.drives.push_back(line);
     }
-    HostResult listed = DriveTable::ignoredVariables(overlay_, result.ignoredDrives);
-    if (!listed.ok())
-        overlay_.noteUnanswered(HostCall::ListEnvironment, "GRELDOCK_DRIVE_*", listed.error);
+    // A list that cannot be had is noted by the overlay.
+    (void)DriveTable::ignoredVariables(overlay_, result.ignoredDrives);
     std::optional<std::string> working = overlay_.workingDirectory();
     result.workingDirectoryKnown = working.has_value();
     result.workingDirectory = working.value_or("");

@@ -54,15 +54,23 @@ std::size_t DriveTable::slot(char letter) {
 }
 
 DriveTable DriveTable::fromHost(HostFiles& files) {
+    // One pass over the environment rather than a look-up per letter: a run
+    // starts with this, and the environment may be long. The first variable of
+    // a name counts, as for getenv. An environment that cannot be listed maps
+    // no drive.
+    std::vector<std::pair<std::string, std::string>> variables;
+    if (!files.listEnvironment(std::string(variablePrefix), variables).ok())
+        variables.clear();
+    std::array<bool, 26> seen{};
     std::vector<std::pair<char, std::string>> roots;
-    // One name, its last letter changed for each drive: the name is too long
-    // to stay out of the heap, and a run starts with these 26 look-ups.
-    std::string name = "GRELDOCK_DRIVE_A";
-    for (char letter = 'A'; letter <= 'Z'; ++letter) {
-        name.back() = letter;
-        std::optional<std::string> value = files.environment(name);
-        if (value && namesADirectory(*value))
-            roots.emplace_back(letter, *value);
+    for (const auto& [name, value] : variables) {
+        char letter = name.back();
+        if (name.size() != variablePrefix.size() + 1 || letter < 'A' || letter > 'Z' ||
+            seen[slot(letter)])
+            continue;
+        seen[slot(letter)] = true;
+        if (namesADirectory(value))
+            roots.emplace_back(letter, value);
     }
     return fromRoots(roots, files.workingDirectory().value_or(""));
 }

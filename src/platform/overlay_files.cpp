@@ -462,7 +462,12 @@ HostResult OverlayFiles::resolveLinks(const std::string& path, std::string& reso
 
 HostResult OverlayFiles::listEnvironment(const std::string& prefix,
                                          std::vector<std::pair<std::string, std::string>>& found) {
-    return host_.listEnvironment(prefix, found);
+    // The drives of the run come from this list: without it the check cannot
+    // say which drives the run would have.
+    HostResult listed = host_.listEnvironment(prefix, found);
+    if (!listed.ok())
+        noteUnanswered(HostCall::ListEnvironment, prefix + "*", listed.error);
+    return listed;
 }
 
 }  // namespace greldock

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/host_files.h"
 
@@ -105,11 +107,12 @@ HostResult PosixFiles::listEnvironment(const std::string& prefix,
                                        std::vector<std::pair<std::string, std::string>>& found) {
     found.clear();
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        std::string variable = *entry;
-        if (variable.compare(0, prefix.size(), prefix) != 0)
+        // Compared in place: most of the environment is passed over.
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
             continue;
+        std::string_view variable = *entry;
         std::size_t equals = variable.find('=');
-        if (equals == std::string::npos)
+        if (equals == std::string_view::npos)
             continue;
         found.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
     }

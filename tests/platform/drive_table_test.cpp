@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/dos_name.h"
 #include "platform/host_locator.h"
@@ -16,14 +17,24 @@ namespace {
 // A host that has only an environment and a working directory.
 class EnvironmentOnly final : public HostFiles {
   public:
-    std::map<std::string, std::string> variables;
+    std::vector<std::pair<std::string, std::string>> variables;  // in the environment's order
     std::string workingDirectory_ = "/";
 
     std::optional<std::string> environment(const std::string& name) override {
-        auto found = variables.find(name);
-        if (found == variables.end())
-            return std::nullopt;
-        return found->second;
+        for (const auto& [key, value] : variables) {
+            if (key == name)
+                return value;
+        }
+        return std::nullopt;
+    }
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override {
+        found.clear();
+        for (const auto& variable : variables) {
+            if (variable.first.starts_with(prefix))
+                found.push_back(variable);
+        }
+        return HostResult::success();
     }
     std::optional<std::string> workingDirectory() override { return workingDirectory_; }
     HostResult inspect(const std::string&, HostEntry&) override { return HostResult::failure(EIO); }
@@ -53,7 +64,12 @@ TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
     EnvironmentOnly host;
     host.variables = {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
                       {"GRELDOCK_DRIVE_E", "relative/dir"},
-                      {"GRELDOCK_DRIVE_F", ""}};
+                      {"GRELDOCK_DRIVE_F", ""},
+                      // Only the first variable of a name counts, as for getenv.
+                      {"GRELDOCK_DRIVE_G", "relative"},
+                      {"GRELDOCK_DRIVE_G", "/srv/second"},
+                      {"GRELDOCK_DRIVE_HH", "/srv/two-letters"},
+                      {"GRELDOCK_DRIVE_i", "/srv/lower-case"}};
     host.workingDirectory_ = "/srv/bbs/node1";
     DriveTable table = DriveTable::fromHost(host);
     EXPECT_TRUE(table.exists('C'));
@@ -61,6 +77,9 @@ TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
     EXPECT_EQ(table.hostRoot('D'), "/srv/bbs");
     EXPECT_FALSE(table.exists('E'));  // only an absolute directory can be a drive
     EXPECT_FALSE(table.exists('F'));
+    EXPECT_FALSE(table.exists('G'));
+    EXPECT_FALSE(table.exists('H'));
+    EXPECT_FALSE(table.exists('I'));
     EXPECT_FALSE(table.exists('A'));
     EXPECT_EQ(table.currentDrive(), 'D');
     EXPECT_EQ(table.currentDirectory(), std::vector<std::string>{"NODE1"});

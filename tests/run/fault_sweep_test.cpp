@@ -140,8 +140,9 @@ std::string kindName(HostCall kind) {
         case HostCall::DescribeFileSystem:
         case HostCall::ResolveLinks:
         case HostCall::OpenWithoutWaiting:
-        case HostCall::ListEnvironment:
             return "dry-run question";
+        case HostCall::ListEnvironment:
+            return "list environment";
     }
     return "?";
 }
@@ -314,10 +315,9 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
             EXPECT_EQ(outcome.descriptorsLeftOpen, 0);
             EXPECT_FALSE(outcome.channelsLeftOpen);
 
-            bool driveCLost = call.kind == HostCall::Environment && call.nth == 3;
-            bool harmless = call.kind == HostCall::WorkingDirectory ||
-                            (call.kind == HostCall::Environment && !driveCLost);
-            if (harmless) {
+            // The drive table comes from one listing of the environment.
+            bool driveCLost = call.kind == HostCall::ListEnvironment;
+            if (call.kind == HostCall::WorkingDirectory) {
                 // Nothing depends on it here: drive C: is mapped and current either way.
                 EXPECT_EQ(outcome.status, 0);
                 EXPECT_EQ(outcome.screen, baseline.screen);
