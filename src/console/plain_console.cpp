@@ -18,6 +18,7 @@ void PlainConsole::setColor(std::int16_t foreground, std::int16_t background) {
 
 void PlainConsole::putText(std::string_view text) {
     std::string bytes;
+    bytes.reserve(text.size() + 2 * lineEnd.size());  // one allocation: a line end may lead
     fitText(text, bytes);
     for (char byte : text) putByte(static_cast<unsigned char>(byte), bytes);
     process_.writeOutput(bytes);
@@ -25,6 +26,7 @@ void PlainConsole::putText(std::string_view text) {
 
 void PlainConsole::putLine(std::string_view text) {
     std::string bytes;
+    bytes.reserve(text.size() + 2 * lineEnd.size());
     fitText(text, bytes);
     for (char byte : text) putByte(static_cast<unsigned char>(byte), bytes);
     bytes += lineEnd;

@@ -34,7 +34,10 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
 std::optional<std::string> shapeDosName(std::string_view name) {
     if (name.empty() || name.front() == '.')
         return std::nullopt;
-    std::string shaped;
+    // Eight characters, a point and three: built in place, since every name
+    // of every path a run opens passes through here.
+    char shaped[12];
+    std::size_t length = 0;
     bool inExtension = false;
     int baseLength = 0;
     int extensionLength = 0;
@@ -45,23 +48,23 @@ std::optional<std::string> shapeDosName(std::string_view name) {
             if (inExtension)
                 return std::nullopt;
             inExtension = true;
-            shaped += '.';
+            shaped[length++] = '.';
             continue;
         }
         if (!inExtension && baseLength == 8) {
             inExtension = true;
-            shaped += '.';
+            shaped[length++] = '.';
         }
         if (!inExtension) {
-            shaped += toDosUpper(c);
+            shaped[length++] = toDosUpper(c);
             ++baseLength;
         } else if (extensionLength++ < 3) {
-            shaped += toDosUpper(c);
+            shaped[length++] = toDosUpper(c);
         }
     }
-    if (shaped.back() == '.')
-        shaped.pop_back();
-    return shaped;
+    if (shaped[length - 1] == '.')
+        --length;
+    return std::string(shaped, length);
 }
 
 bool isDosName(std::string_view hostName) {

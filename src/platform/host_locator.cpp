@@ -1,8 +1,7 @@
 #include "platform/host_locator.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_name.h"
@@ -27,21 +26,22 @@ std::vector<std::string> splitDosPath(std::string_view names) {
 }
 
 // The host path of names[from..] below a directory, as the DOS names spell them.
-std::string exactRest(std::string directory, const std::vector<std::string>& names,
+std::string exactRest(const std::string& directory, const std::vector<std::string>& names,
                       std::size_t from) {
-    for (std::size_t i = from; i < names.size(); ++i) directory = joinHostPath(directory, names[i]);
-    return directory;
+    std::string path = directory;
+    path.reserve(directory.size() + 13 * (names.size() - from));  // "/" and 8.3 per name
+    for (std::size_t i = from; i < names.size(); ++i) appendHostName(path, names[i]);
+    return path;
 }
 
 // The exact spelling of a DOS name is in upper case, so among the names equal
 // to it ignoring case it is also the first in byte order: taking the first
 // match prefers it.
-std::optional<std::string> firstMatch(const std::vector<std::string>& names,
-                                      const std::string& dosName) {
-    std::optional<std::string> best;
+const std::string* firstMatch(const std::vector<std::string>& names, const std::string& dosName) {
+    const std::string* best = nullptr;
     for (const std::string& name : names) {
-        if (equalIgnoringAsciiCase(name, dosName) && (!best || name < *best))
-            best = name;
+        if (equalIgnoringAsciiCase(name, dosName) && (best == nullptr || name < *best))
+            best = &name;
     }
     return best;
 }
@@ -69,8 +69,11 @@ std::vector<std::string>* HostLocator::keptNames(const std::string& directory) {
 }
 
 bool HostLocator::readDuringThisLookUp(const std::string& directory) const {
-    return std::find(readThisLookUp_.begin(), readThisLookUp_.end(), directory) !=
-           readThisLookUp_.end();
+    for (std::size_t index : readThisLookUp_) {
+        if (listings_[index].first == directory)
+            return true;
+    }
+    return false;
 }
 
 HostResult HostLocator::readDirectory(const std::string& directory) {
@@ -78,12 +81,14 @@ HostResult HostLocator::readDirectory(const std::string& directory) {
     HostResult listed = files_.listDirectory(directory, names);
     if (!listed.ok())
         return listed;
-    if (std::vector<std::string>* kept = keptNames(directory)) {
-        *kept = std::move(names);
+    std::size_t index = 0;
+    while (index < listings_.size() && listings_[index].first != directory) ++index;
+    if (index < listings_.size()) {
+        listings_[index].second = std::move(names);
     } else {
         listings_.emplace_back(directory, std::move(names));
     }
-    readThisLookUp_.push_back(directory);
+    readThisLookUp_.push_back(index);
     return listed;
 }
 
@@ -118,14 +123,14 @@ HostLocator::Match HostLocator::matchName(const std::string& directory, const st
         if (!listed.ok())
             return unreadable(listed);
     }
-    std::optional<std::string> best = firstMatch(*keptNames(directory), dosName);
-    if (!best && missFails && !readDuringThisLookUp(directory)) {
+    const std::string* best = firstMatch(*keptNames(directory), dosName);
+    if (best == nullptr && missFails && !readDuringThisLookUp(directory)) {
         HostResult listed = readDirectory(directory);
         if (!listed.ok())
             return unreadable(listed);
         best = firstMatch(*keptNames(directory), dosName);
     }
-    if (!best) {
+    if (best == nullptr) {
         match.result = HostResult::failure(ENOENT);
         return match;
     }
@@ -160,7 +165,7 @@ HostLocation HostLocator::locate(std::string_view dosPath, const ExactSpellingPr
             }
         }
         bool exactKnownMissing = probed && probeResult.error == ENOENT &&
-                                 joinHostPath(directory, names[i]) == probedPath;
+                                 isJoinedHostPath(probedPath, directory, names[i]);
         Match match =
             matchName(directory, names[i], isLast, exactKnownMissing, !isLast || missingFileFails);
         if (!match.result.ok()) {

@@ -80,7 +80,7 @@ class HostLocator {
     const DriveTable& drives_;
     // The names of each directory read, by host directory: a run reads a handful.
     std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
-    std::vector<std::string> readThisLookUp_;  // directories read during the look-up at hand
+    std::vector<std::size_t> readThisLookUp_;  // listings read during the look-up at hand
 };
 
 // One look-up with nothing kept from earlier ones, name by name.

@@ -96,6 +96,7 @@ HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::s
     if (directory < 0)
         return HostResult::failure(errno);
     names.clear();
+    names.reserve(16);  // a BBS directory's names mostly fit without a reallocation
     std::array<char, 32768> entries;
     int error = 0;
     while (true) {

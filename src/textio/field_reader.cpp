@@ -125,9 +125,31 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
         }
         if (*byte != nul)
             raw += static_cast<char>(*byte);
+        takeOrdinaryRun(kind, raw);
         byte = channels_.readByte(channel_);
     }
     // End of file ends the field; nothing more is left to consume.
+}
+
+// Takes the bytes that need no decision (all but those scanUnquoted looks at)
+// straight from the channel's buffer, as one run: a field is mostly such
+// bytes, and a byte at a time costs a call each. An observed channel reports
+// its bytes one by one, so it is left to readByte.
+void FieldReader::takeOrdinaryRun(FieldKind kind, std::string& raw) {
+    if (channels_.observed())
+        return;
+    std::string_view buffered = channels_.bufferedInput(channel_);
+    std::size_t run = 0;
+    while (run < buffered.size()) {
+        auto byte = static_cast<unsigned char>(buffered[run]);
+        bool decides = byte == carriageReturn || byte == comma || byte == lineFeed || byte == nul ||
+                       (kind == FieldKind::Number && byte == blank);
+        if (decides)
+            break;
+        ++run;
+    }
+    raw.append(buffered.substr(0, run));
+    channels_.consumeInput(channel_, run);
 }
 
 // Behind a closing quote or a blank that ended a number: blanks, then one comma

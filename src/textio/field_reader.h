@@ -29,6 +29,7 @@ class FieldReader {
     std::string cutField(FieldKind kind);
     void scanQuoted(std::string& raw);
     void scanUnquoted(FieldKind kind, std::optional<unsigned char> byte, std::string& raw);
+    void takeOrdinaryRun(FieldKind kind, std::string& raw);
     void finishAfterField();
     void finishLineEnd();
     std::optional<unsigned char> skipBlanks();

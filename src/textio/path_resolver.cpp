@@ -52,6 +52,7 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
     }
 
     std::vector<PathName> names;
+    names.reserve(8);  // deeper than a BBS tree goes, so one allocation
     char separator = '\\';
     if (!rest.empty() && isSeparator(rest.front())) {
         separator = rest.front();
@@ -75,6 +76,7 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
         badFileName();
     }
     std::string full{drive, ':'};
+    full.reserve(maxFullPathLength);
     for (const PathName& name : names) {
         full += name.separator;
         full += name.name;
