@@ -4,14 +4,28 @@
  * configuration and the drop file, copies the template into the display file
  * in 512-byte blocks, and writes a notice of the given size; it parses nothing.
  *
- * usage: greldock_reference CFG DROP NOTICE NOTICE_BYTES TEMPLATE DISPLAY
+ * With --by-name first, each file the run reads is also looked up as the name
+ * rules have it, for a tree whose names are not spelled as the DOS names are:
+ * the DOS (upper case) spelling is tried first, and where it is missing each
+ * directory on the way is read, once per run, to find the name in another
+ * case. A look-up that keeps to the rules can hardly ask the host less on such
+ * a tree, so the ratio of this limit to the plain one is about what the name
+ * rules cost by themselves. The paths
+ * given are the host's spellings, relative to the working directory, which is
+ * the drive's root.
+ *
+ * usage: greldock_reference [--by-name] CFG DROP NOTICE NOTICE_BYTES TEMPLATE DISPLAY
  */
+#define _GNU_SOURCE
+#include <ctype.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-enum { blockSize = 512 };
+enum { blockSize = 512, maxDirectories = 8, maxPath = 256 };
 
 static const char banner[] =
     "GRELDOCK.EXE v1.03 reference run, no parsing at all\r\n"
@@ -36,20 +50,80 @@ static void writeOrFail(int descriptor, const char* bytes, size_t size) {
         fail("write");
 }
 
+/* The directories read so far; a run reads each one once. */
+static char readDirectories[maxDirectories][maxPath];
+static int readCount;
+
+static int alreadyRead(const char* directory) {
+    for (int i = 0; i < readCount; ++i)
+        if (strcmp(readDirectories[i], directory) == 0)
+            return 1;
+    return 0;
+}
+
+/* Reads a whole directory, as a look-up must to find a name in another case. */
+static void readDirectory(const char* directory) {
+    if (alreadyRead(directory))
+        return;
+    if (readCount == maxDirectories || strlen(directory) >= maxPath)
+        fail("too many directories, or too long a path, for --by-name");
+    strcpy(readDirectories[readCount++], directory);
+    char entries[32768];
+    int descriptor = open(directory, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        fail(directory);
+    while (syscall(SYS_getdents64, descriptor, entries, sizeof entries) > 0) {
+    }
+    close(descriptor);
+}
+
+/* The look-up of one host path: its DOS spelling, in upper case, in one call;
+ * where that is missing, each directory on the way that was not read yet is
+ * read, and the name found in it ignoring case is taken (the path as given);
+ * then the entry found is looked at before it is opened. */
+static void lookUp(const char* path) {
+    size_t size = strlen(path);
+    if (size >= maxPath)
+        fail(path);
+    char spelled[maxPath];
+    struct stat entry;
+    for (size_t i = 0; i <= size; ++i) spelled[i] = (char)toupper((unsigned char)path[i]);
+    if (stat(spelled, &entry) == 0)
+        return;
+    readDirectory(".");
+    for (const char* slash = strchr(path, '/'); slash != NULL; slash = strchr(slash + 1, '/')) {
+        char directory[maxPath];
+        memcpy(directory, path, (size_t)(slash - path));
+        directory[slash - path] = 0;
+        readDirectory(directory);
+    }
+    if (stat(path, &entry) != 0)
+        fail(path);
+}
+
 int main(int argc, char** argv) {
+    int byName = argc > 1 && strcmp(argv[1], "--by-name") == 0;
+    argv += byName;
+    argc -= byName;
     if (argc != 7)
-        fail("usage: greldock_reference CFG DROP NOTICE NOTICE_BYTES TEMPLATE DISPLAY");
+        fail("usage: greldock_reference [--by-name] CFG DROP NOTICE NOTICE_BYTES TEMPLATE DISPLAY");
     char block[blockSize];
     long noticeBytes = atol(argv[4]);
 
     writeOrFail(1, banner, sizeof banner - 1);
+    if (byName)
+        lookUp(argv[1]);
     int config = openOrFail(argv[1], O_RDONLY);
     if (read(config, block, blockSize) < 0)
         fail("read");
+    if (byName)
+        lookUp(argv[2]);
     int drop = openOrFail(argv[2], O_RDONLY);
     int notice = openOrFail(argv[3], O_WRONLY | O_CREAT);
     if (read(drop, block, blockSize) < 0)
         fail("read");
+    if (byName)
+        lookUp(argv[5]);
     int template = openOrFail(argv[5], O_RDONLY);
     int display = openOrFail(argv[6], O_WRONLY | O_CREAT);
 

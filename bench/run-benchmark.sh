@@ -96,16 +96,39 @@ measure() {
 
 report() {
     local label=$1 runs=$2
-    read -r greldock_ns reference_ns greldock_kib reference_kib _
+    read -r greldock_ns reference_ns greldock_kib reference_kib greldock_cpu reference_cpu
     awk -v label="$label" -v runs="$runs" -v g="$greldock_ns" -v r="$reference_ns" \
-        -v gk="$greldock_kib" -v rk="$reference_kib" 'BEGIN {
+        -v gk="$greldock_kib" -v rk="$reference_kib" -v gc="$greldock_cpu" \
+        -v rc="$reference_cpu" 'BEGIN {
         ratio = g / r
         printf "%s (median of %d runs)\n", label, runs
         printf "    greldock %.3f ms, reference %.3f ms: ratio %.2f (target <= 1.10) %s\n",
             g / 1e6, r / 1e6, ratio, ratio <= 1.1 ? "met" : "MISSED"
+        printf "    in CPU time: greldock %.3f ms, reference %.3f ms: ratio %.2f\n",
+            gc / 1e6, rc / 1e6, gc / rc
         printf "    greldock peak resident memory %d KiB (target <= 2048 KiB) %s; reference %d KiB\n",
             gk, gk <= 2048 ? "met" : "MISSED", rk
     }'
+}
+
+# What the name rules cost by themselves on a tree: the limit that also looks
+# each file up by name (greldock_reference --by-name) against the plain limit.
+# greldock's ratio cannot go below it.
+by_name_cost() {
+    local tree=$1 runs=$2 cfg_path drop_path template_path display_dir notice_bytes
+    read_paths "$tree"
+    notice_bytes=$(wc -c <"$display_dir/1.BBS")
+    local relative=("${cfg_path#"$tree"/}" "${drop_path#"$tree"/}" "${display_dir#"$tree"/}/1.BBS"
+        "$notice_bytes" "${template_path#"$tree"/}" "${display_dir#"$tree"/}/57.BBS")
+    (cd "$tree" && "$build/greldock_measure" "$runs" 5 \
+        "$build/greldock_reference" --by-name "${relative[@]}" -- \
+        "$build/greldock_reference" "${relative[@]}") |
+        while read -r by_name_ns plain_ns _ _ by_name_cpu plain_cpu; do
+            awk -v b="$by_name_ns" -v p="$plain_ns" -v bc="$by_name_cpu" -v pc="$plain_cpu" 'BEGIN {
+                printf "    the name rules alone: the limit with their look-ups is %.2f times the plain one (CPU %.2f)\n",
+                    b / p, bc / pc
+            }'
+        done
 }
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
@@ -120,6 +143,7 @@ measure "$scratch/small" "$runs_small" | report "(a) unvalidated caller, 2 KB te
 measure "$scratch/large" "$runs_large" | report "(b) unvalidated caller, 16 MiB template of 80-byte lines" "$runs_large"
 measure "$scratch/lower" "$runs_small" |
     report "(c) unvalidated caller, 2 KB template, lower-case names" "$runs_small"
+by_name_cost "$scratch/lower" "$runs_small"
 
 # (d) greldock-door against greldock on the small tree, in CPU time: the same
 # run, fed from a copy of its drop file that greldock-door converts and puts in
