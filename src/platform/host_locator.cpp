@@ -1,5 +1,6 @@
 #include "platform/host_locator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -56,24 +57,21 @@ struct HostLocator::Match {
     bool inDirectory = false;  // the directory itself could not be read: it is not there
 };
 
-const std::vector<std::string>* HostLocator::keptNames(const std::string& directory) const {
-    for (const auto& [kept, names] : listings_) {
-        if (kept == directory)
-            return &names;
-    }
-    return nullptr;
+std::size_t HostLocator::listingIndex(const std::string& directory) const {
+    std::size_t index = 0;
+    while (index < listings_.size() && listings_[index].first != directory) ++index;
+    return index;  // the number of listings for a directory not read
 }
 
-std::vector<std::string>* HostLocator::keptNames(const std::string& directory) {
-    return const_cast<std::vector<std::string>*>(std::as_const(*this).keptNames(directory));
+const std::vector<std::string>* HostLocator::keptNames(const std::string& directory) const {
+    std::size_t index = listingIndex(directory);
+    return index < listings_.size() ? &listings_[index].second : nullptr;
 }
 
 bool HostLocator::readDuringThisLookUp(const std::string& directory) const {
-    for (std::size_t index : readThisLookUp_) {
-        if (listings_[index].first == directory)
-            return true;
-    }
-    return false;
+    std::size_t index = listingIndex(directory);
+    return std::find(readThisLookUp_.begin(), readThisLookUp_.end(), index) !=
+           readThisLookUp_.end();
 }
 
 HostResult HostLocator::readDirectory(const std::string& directory) {
@@ -81,8 +79,7 @@ HostResult HostLocator::readDirectory(const std::string& directory) {
     HostResult listed = files_.listDirectory(directory, names);
     if (!listed.ok())
         return listed;
-    std::size_t index = 0;
-    while (index < listings_.size() && listings_[index].first != directory) ++index;
+    std::size_t index = listingIndex(directory);
     if (index < listings_.size()) {
         listings_[index].second = std::move(names);
     } else {

@@ -71,9 +71,9 @@ class HostLocator {
     struct Match;
     Match matchName(const std::string& directory, const std::string& dosName, bool needEntry,
                     bool exactKnownMissing, bool missFails);
+    std::size_t listingIndex(const std::string& directory) const;
     const std::vector<std::string>* keptNames(const std::string& directory) const;
     bool readDuringThisLookUp(const std::string& directory) const;
-    std::vector<std::string>* keptNames(const std::string& directory);
     HostResult readDirectory(const std::string& directory);
 
     HostFiles& files_;

@@ -9,9 +9,9 @@
 namespace greldock {
 
 // Reads comma- and line-separated typed values from an Input channel. Each read
-// consumes exactly one field and its terminator, through readByte/unreadByte
-// alone, so the reader keeps no state: a record read in several groups, each
-// with a reader of its own, gives what one group gives.
+// consumes exactly one field and its terminator, through the channel's own
+// reading calls alone, so the reader keeps no state: a record read in several
+// groups, each with a reader of its own, gives what one group gives.
 class FieldReader {
   public:
     // Fails with 52 for a channel number of 0, above 255 or not open, and with
