@@ -112,23 +112,26 @@ report() {
 }
 
 # What the name rules cost by themselves on a tree: the limit that also looks
-# each file up by name (greldock_reference --by-name) against the plain limit.
-# greldock's ratio cannot go below it.
+# each file up by name (greldock_reference --by-name) against the plain limit,
+# and greldock against that limit, which leaves out what no run can avoid.
 by_name_cost() {
     local tree=$1 runs=$2 cfg_path drop_path template_path display_dir notice_bytes
     read_paths "$tree"
     notice_bytes=$(wc -c <"$display_dir/1.BBS")
     local relative=("${cfg_path#"$tree"/}" "${drop_path#"$tree"/}" "${display_dir#"$tree"/}/1.BBS"
         "$notice_bytes" "${template_path#"$tree"/}" "${display_dir#"$tree"/}/57.BBS")
-    (cd "$tree" && "$build/greldock_measure" "$runs" 5 \
+    local rules against
+    rules=$(cd "$tree" && "$build/greldock_measure" "$runs" 5 \
         "$build/greldock_reference" --by-name "${relative[@]}" -- \
-        "$build/greldock_reference" "${relative[@]}") |
-        while read -r by_name_ns plain_ns _ _ by_name_cpu plain_cpu; do
-            awk -v b="$by_name_ns" -v p="$plain_ns" -v bc="$by_name_cpu" -v pc="$plain_cpu" 'BEGIN {
-                printf "    the name rules alone: the limit with their look-ups is %.2f times the plain one (CPU %.2f)\n",
-                    b / p, bc / pc
-            }'
-        done
+        "$build/greldock_reference" "${relative[@]}")
+    against=$(cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock_measure" "$runs" 5 \
+        "$build/greldock" -- "$build/greldock_reference" --by-name "${relative[@]}")
+    echo "$rules $against" | awk '{
+        printf "    the name rules alone: the limit with their look-ups is %.2f times the plain one (CPU %.2f)\n",
+            $1 / $2, $5 / $6
+        printf "    greldock against the limit with those look-ups: ratio %.2f (CPU %.2f)\n",
+            $7 / $8, $11 / $12
+    }'
 }
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
