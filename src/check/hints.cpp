@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "check/dry_run.h"
+#include "check/report.h"
 #include "check/visible_bytes.h"
 #include "platform/dos_name.h"
 #include "platform/host_locator.h"
@@ -387,6 +388,8 @@ void directoryRefusalHints(const CheckResult& result, std::vector<std::string>& 
             open->failure != FailureNumber::PermissionDenied &&
             open->failure != FailureNumber::TooManyFiles)
             continue;
+        if (result.oddFiles.contains(open->location->hostPath))
+            continue;  // a link that leads nowhere refuses it, not the directory
         std::string directory = visibleBytes(hostDirectoryOf(open->location->hostPath));
         std::string why =
             open->failure == FailureNumber::PermissionDenied
@@ -397,6 +400,26 @@ void directoryRefusalHints(const CheckResult& result, std::vector<std::string>& 
         hints.push_back("greldock would create " + visibleBytes(open->location->hostPath) +
                         ", but " + directory + " refuses a new file: " + why +
                         ". Run the check as the user the BBS runs greldock as.");
+    }
+}
+
+// A file to be written whose name is a link to nothing: greldock makes no file
+// through it, since the name it leads to may lie outside every drive.
+void nowhereLinkHints(const CheckResult& result, std::vector<std::string>& hints) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (open == nullptr || !open->location || open->mode != OpenMode::Output ||
+            open->location->status != HostLocation::Status::LastNameMissing)
+            continue;
+        auto odd = result.oddFiles.find(open->location->hostPath);
+        if (odd == result.oddFiles.end() || !odd->second.isLink)
+            continue;
+        hints.push_back(visibleBytes(open->location->hostPath) +
+                        " is a link that leads nowhere (to " +
+                        visibleBytes(odd->second.linkTarget) +
+                        "). greldock creates no file through such a link, so the open fails with " +
+                        failureText(FailureNumber::PathFileAccessError) +
+                        ". Remove the link, or make the file it names.");
     }
 }
 
@@ -420,6 +443,7 @@ std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& file
     lfOnlyTemplateHint(result, files, hints);
     linkHints(result, files, drives, hints);
     directoryRefusalHints(result, hints);
+    nowhereLinkHints(result, hints);
     return hints;
 }
 

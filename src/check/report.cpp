@@ -17,11 +17,6 @@ std::string quoted(std::string_view bytes) {
     return "\"" + visibleBytes(bytes) + "\"";
 }
 
-std::string failureText(FailureNumber number) {
-    return std::to_string(static_cast<int>(number)) + " \"" + std::string(failureMessage(number)) +
-           "\"";
-}
-
 std::string stepText(Step step) {
     return "step " + std::to_string(stepNumber(step)) + " (" + std::string(stepTitle(step)) + ")";
 }
@@ -183,6 +178,11 @@ void addOpen(const CheckResult& result, const ChannelOpen& open, std::string& ou
 }
 
 }  // namespace
+
+std::string failureText(FailureNumber number) {
+    return std::to_string(static_cast<int>(number)) + " \"" + std::string(failureMessage(number)) +
+           "\"";
+}
 
 std::string fieldValueText(const ReplayedField& field) {
     if (field.failure)

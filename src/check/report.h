@@ -14,4 +14,7 @@ std::string formatReport(const CheckResult& result, bool showFiles);
 // writes them: "value -1.5", "value \"SPRINGFIELD\"", or the failure of its read.
 std::string fieldValueText(const ReplayedField& field);
 
+// A failure as the report names it: its number and its message in quotes.
+std::string failureText(FailureNumber number);
+
 }  // namespace greldock

@@ -14,6 +14,8 @@ namespace {
 
 // Identities of files that exist only in memory: no host device has this number.
 constexpr dev_t memoryDevice = static_cast<dev_t>(-1);
+// Linux follows at most 40 links in one path (ELOOP past that).
+constexpr int linksFollowedAtMost = 40;
 
 bool isDevice(HostFileKind kind) {
     return kind == HostFileKind::CharacterDevice || kind == HostFileKind::BlockDevice;
@@ -65,16 +67,21 @@ OverlayFile* OverlayFiles::heldThroughLink(const std::string& path) {
                                   [](const auto& held) { return !held.second.existedOnHost; });
     if (!anyCreated)
         return nullptr;
-    HostFileFacts facts;
-    std::optional<HostResult> described = kindOf(path, facts);
-    if (!described || !described->ok() || !facts.isLink || facts.kind != HostFileKind::Other)
-        return nullptr;
-    std::string target =
-        facts.linkTarget.starts_with('/')
-            ? facts.linkTarget
-            : hostDirectoryOf(path) + (hostDirectoryOf(path) == "/" ? "" : "/") + facts.linkTarget;
-    OverlayFile* file = heldFile(target);
-    return file != nullptr && !file->existedOnHost ? file : nullptr;
+    // A chain of links is followed as far as the host's own limit on links in one path.
+    std::string at = path;
+    for (int hop = 0; hop < linksFollowedAtMost; ++hop) {
+        HostFileFacts facts;
+        std::optional<HostResult> described = kindOf(at, facts);
+        if (!described || !described->ok() || !facts.isLink || facts.kind != HostFileKind::Other)
+            return nullptr;
+        at = facts.linkTarget.starts_with('/')
+                 ? facts.linkTarget
+                 : hostDirectoryOf(at) + (hostDirectoryOf(at) == "/" ? "" : "/") + facts.linkTarget;
+        OverlayFile* file = heldFile(at);
+        if (file != nullptr)
+            return file->existedOnHost ? nullptr : file;
+    }
+    return nullptr;
 }
 
 OverlayFile* OverlayFiles::heldOrLinked(const std::string& path) {

@@ -219,6 +219,11 @@ int ChannelTable::createHostFile(HostLocation& location) {
         refused(HostStage::Create, created.error);
     if (!created.ok()) {
         HostResult described = files_.inspect(location.hostPath, location.entry);
+        // A name that is taken but leads nowhere is a link to a missing file;
+        // making that file could put it outside every drive, so the create is
+        // refused as one without access.
+        if (!described.ok() && (isNotFound(described.error) || isNotADirectory(described.error)))
+            raiseFailure(FailureNumber::PathFileAccessError);
         if (!described.ok())
             refused(HostStage::LookUpLastName, described.error);
         return -1;

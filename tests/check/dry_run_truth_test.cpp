@@ -118,16 +118,18 @@ std::vector<TruthCase> specialFileCases() {
         }
     }
     for (const auto& [name, relative] : openedFiles()) {
-        cases.push_back({name + "IsALinkThatLeadsNowhere",
-                         [relative](const TempTree& tree) {
-                             openTree(tree);
-                             std::filesystem::remove(tree.path(relative));
-                             std::filesystem::create_symlink(tree.path("BBS/NOWHERE"),
-                                                             tree.path(relative));
-                         },
-                         // The configuration's link is spelled in lower case, so the
-                         // run looks for it under its DOS name and finds nothing.
-                         name == "Config" ? "" : "is a link that leads nowhere"});
+        cases.push_back(
+            {name + "IsALinkThatLeadsNowhere",
+             [relative](const TempTree& tree) {
+                 openTree(tree);
+                 std::filesystem::remove(tree.path(relative));
+                 std::filesystem::create_symlink(tree.path("BBS/NOWHERE"), tree.path(relative));
+             },
+             // The configuration's link is spelled in lower case, so the
+             // run looks for it under its DOS name and finds nothing.
+             name == "Config"                            ? ""
+             : name == "Notice" || name == "DisplayFile" ? "creates no file through"
+                                                         : "is a link that leads nowhere"});
     }
     // The link leads nowhere until the run makes the notice it names.
     cases.push_back({"DisplayFileIsALinkToTheNoticeTheRunCreates",
@@ -135,6 +137,15 @@ std::vector<TruthCase> specialFileCases() {
                          openTree(tree);
                          std::filesystem::remove(tree.path("BBS/DISPLAY/1.BBS"));
                          std::filesystem::create_symlink("1.BBS", tree.path("BBS/DISPLAY/57.BBS"));
+                     },
+                     "failure 55 \"File already open\""});
+    // The same through a second link, which leads nowhere until then as well.
+    cases.push_back({"DisplayFileIsAChainOfLinksToTheNoticeTheRunCreates",
+                     [](const TempTree& tree) {
+                         openTree(tree);
+                         std::filesystem::remove(tree.path("BBS/DISPLAY/1.BBS"));
+                         std::filesystem::create_symlink("1.BBS", tree.path("BBS/DISPLAY/LINK"));
+                         std::filesystem::create_symlink("LINK", tree.path("BBS/DISPLAY/57.BBS"));
                      },
                      "failure 55 \"File already open\""});
     return cases;

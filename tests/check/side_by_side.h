@@ -252,6 +252,19 @@ inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setU
     SideBySide result;
     TempTree tree;
     TempTree twin;
+    // Undone on every way out, a skip included: a flag such as immutable left
+    // on a scratch tree keeps even root from removing it.
+    struct TearDown {
+        const std::function<void(const TempTree&)>& undo;
+        const TempTree& tree;
+        const TempTree& twin;
+        ~TearDown() {
+            if (undo) {
+                undo(tree);
+                undo(twin);
+            }
+        }
+    } undoOnExit{tearDown, tree, twin};
     for (const TempTree* each : {&tree, &twin}) {
         chmod(each->root().c_str(), 0755);  // reachable for the unprivileged user
         setUp(*each);
@@ -275,10 +288,6 @@ inline SideBySide runSideBySide(const std::function<void(const TempTree&)>& setU
     result.real.waited = real == ChildOutcome::TimedOut;
     if (!result.real.waited)
         result.real.files = changedFiles(twin.root(), twinBefore);
-    if (tearDown) {
-        tearDown(tree);
-        tearDown(twin);
-    }
     return result;
 }
 

@@ -159,5 +159,34 @@ TEST_P(HostileName, ChangesNothingOutsideTheDisplayDirectory) {
 INSTANTIATE_TEST_SUITE_P(Runs, HostileName, ::testing::ValuesIn(hostileCases()),
                          [](const auto& info) { return info.param.name; });
 
+// A file to be written whose name is a link to a missing file outside the
+// drive: the run must not make that file, and fails in the stage under way.
+TEST(LinkThatLeadsNowhere, CreatesNothingWhereItPoints) {
+    struct Case {
+        std::string linkName;
+        std::string screenAfterBanner;
+    };
+    for (const Case& c :
+         {Case{"1.BBS", dropFileTrapLines}, Case{"57.BBS", templateTrapLines("WELCOME.TXT")}}) {
+        SCOPED_TRACE(c.linkName);
+        TempTree tree;
+        writeSentinels(tree);
+        tree.writeFile("drive/TRIBBS/GRELDOCK.CFG", "C:\\BBS\r\n10\r\nWELCOME.TXT\r\n");
+        tree.writeFile("drive/BBS/TRIBBS.SYS", sampleDropFile());
+        tree.writeFile("drive/BBS/WELCOME.TXT", welcomeTemplate);
+        tree.makeDirectory(displayDirectory);
+        fs::create_symlink(tree.path("PLANTED.BBS"),
+                           tree.path(std::string(displayDirectory) + "/" + c.linkName));
+        std::map<std::string, std::string> before = outsideTheDisplayDirectory(tree);
+
+        ProgramRun run = runProgram(tree.path("drive"));
+
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.output, bannerBytes + c.screenAfterBanner);
+        EXPECT_FALSE(tree.exists("PLANTED.BBS"));
+        EXPECT_EQ(outsideTheDisplayDirectory(tree), before);
+    }
+}
+
 }  // namespace
 }  // namespace greldock::testing
