@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the sources' format (scripts/check-format.sh), then builds greldock
-# with its tests and runs every test: once in the normal build,
-# then a short run of every fuzzing harness (clang and its libFuzzer runtime),
-# then every test once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# with its tests and runs every test (among them the replay of every fuzzing
+# harness's kept inputs): once in the normal build, then a short fuzzing run of
+# every harness with a fixed seed and a fixed number of runs (clang and its
+# libFuzzer runtime), then every test once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 # After the normal build's tests it builds the Debian package and checks it
 # (scripts/check-package.sh). Installs the Debian packages all this needs
 # first when they are missing (see packages.sh).
@@ -26,8 +28,8 @@ echo "== tests"
 run_suite "$top/build"
 echo "== the Debian package"
 "$top/scripts/check-package.sh" "$top/build"
-echo "== fuzzing, a few seconds per harness"
-"$top/scripts/run-fuzz.sh"
+echo "== fuzzing, a fixed seed and a fixed number of runs per harness"
+"$top/scripts/run-fuzz.sh" --fixed
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_suite "$top/build-sanitize" -DCMAKE_BUILD_TYPE=Debug -DGRELDOCK_SANITIZE=ON
