@@ -17,6 +17,18 @@ namespace greldock::fuzzing {
 
 namespace {
 
+// A file of the tree whose modes keep even its owner out (as a fuzzer run by
+// a user other than root meets them) is read with the owner's read bit lent
+// for the moment.
+std::string readOwnFile(const std::string& path, mode_t mode) {
+    bool lent = (mode & S_IRUSR) == 0 && ::access(path.c_str(), R_OK) != 0 &&
+                ::chmod(path.c_str(), (mode & 07777) | S_IRUSR) == 0;
+    std::string bytes = readHostFile(path);
+    if (lent)
+        ::chmod(path.c_str(), mode & 07777);
+    return bytes;
+}
+
 void snapshotInto(const std::string& top, const std::string& below, TreeSnapshot& tree) {
     std::string directory = below.empty() ? top : top + "/" + below;
     DIR* listing = ::opendir(directory.c_str());
@@ -36,7 +48,7 @@ void snapshotInto(const std::string& top, const std::string& below, TreeSnapshot
             snapshotInto(top, relative, tree);
         } else if (S_ISREG(status.st_mode)) {
             recorded.isRegular = true;
-            recorded.bytes = readHostFile(path);
+            recorded.bytes = readOwnFile(path, status.st_mode);
         } else if (S_ISLNK(status.st_mode)) {
             recorded.isLink = true;
             char target[4096];
