@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "side_by_side.h"
 
@@ -222,6 +224,20 @@ TEST(DryRunTruth, AnImmutableDirectoryIsPredicted) {
     EXPECT_THAT(run.dry.report, HasSubstr("refuses a new file"));
 }
 
+// Whether a mount of this namespace passes new mounts on to another; true when
+// that cannot be told.
+bool anyMountShared() {
+    std::ifstream mounts("/proc/self/mountinfo");
+    if (!mounts)
+        return true;
+    std::string line;
+    while (std::getline(mounts, line)) {
+        if (line.find(" shared:") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // A read-only bind mount over the display directory, made in a mount
 // namespace of a child of its own, where this host lets a test make one.
 TEST(DryRunTruth, AReadOnlyMountIsPredicted) {
@@ -234,9 +250,12 @@ TEST(DryRunTruth, AReadOnlyMountIsPredicted) {
     }
     std::string text;
     auto mountReadOnly = [&]() -> std::string {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return "skip unshare or mount refused";
+        if (unshare(CLONE_NEWNS) != 0)
+            return "skip unshare refused";
+        // In a chroot "/" is no mount point and cannot be made private; the
+        // mounts below then stay in this namespace only if no mount is shared.
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 && anyMountShared())
+            return "skip the mounts are shared, and / cannot be made private";
         for (const TempTree* each : {&tree, &twin}) {
             std::string display = each->path("BBS/DISPLAY");
             if (mount(display.c_str(), display.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
