@@ -45,10 +45,6 @@ const NoticeValues tribbsNotice{"5",          "Smith, Bob", "Bobby", "01/02/70",
                                 "Boston, MA", "555-1212",   "Y",     "N",        "N",
                                 "Y",          " 1 ",        " 2400 "};
 
-NoticeValues withRipscrip(NoticeValues notice, std::string value) {
-    notice.ripscrip = std::move(value);
-    return notice;
-}
 NoticeValues withoutLocation(NoticeValues notice) {
     notice.cityAndState = ", ";
     return notice;
@@ -60,8 +56,8 @@ const std::vector<ProgramCase> programCases{
      "field 4 (securityLevel)"},
     {"door32_sys", "door32.sys", door32Lines, door32Expected, 20, "1234.BBS", door32Notice, ""},
     {"tribbs_sys_20", "tribbs.sys", tribbsLines, tribbsExpected, 10, "5.BBS", tribbsNotice, ""},
-    {"tribbs_sys_19", "TRIBBS.SYS", withoutLastLine(tribbsLines), withLine(tribbsExpected, 20, ""),
-     10, "5.BBS", withRipscrip(tribbsNotice, ""), ""},
+    {"tribbs_sys_19", "TRIBBS.SYS", withoutLastLine(tribbsLines), withLine(tribbsExpected, 20, "N"),
+     10, "5.BBS", tribbsNotice, ""},
     {"tribbs_sys_empty_location", "Tribbs.Sys", withLine(tribbsLines, 9, ""),
      withLine(tribbsExpected, 9, ","), 10, "5.BBS", withoutLocation(tribbsNotice), ""},
 };
