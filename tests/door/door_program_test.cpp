@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,17 @@ TEST(DoorProgram, TheScreenIsAppendedToTheScreenLog) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(run.standardError, "");
-    EXPECT_EQ(logs.readFile("screen.log"), "an earlier call\n" + bannerBytes);
+    // The run's part of the log starts with the time, the drop file and the user.
+    std::string log = logs.readFile("screen.log");
+    const std::string earlier = "an earlier call\n";
+    ASSERT_TRUE(log.starts_with(earlier)) << log;
+    std::size_t headerEnd = log.find("\r\n", earlier.size());
+    ASSERT_NE(headerEnd, std::string::npos) << log;
+    EXPECT_TRUE(std::regex_match(
+        log.substr(earlier.size(), headerEnd - earlier.size()),
+        std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d node1/door32\.sys, user 1234)")))
+        << log;
+    EXPECT_EQ(log.substr(headerEnd + 2), bannerBytes);
 }
 
 // The statuses of the run's own ends: the configuration exit without a drop

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
             break;
     }
     greldock::DoorHost host{files, process, [&files](std::string_view line) {
-                                toStandardError(files,
-                                                "greldock-door: " + std::string(line) + "\n");
+                                toStandardError(files, std::string(greldock::doorMessagePrefix) +
+                                                           std::string(line) + "\n");
                             }};
     return greldock::runDoor(host, command.options);
 }
