@@ -348,7 +348,7 @@ std::string mappedValue(FieldType kind, const ClassicValue& value) {
 
 void addMappedValues(const ConvertedDropFile& converted, const WrittenClassicForm& written,
                      std::string& out) {
-    const FormLayout& layout = layoutOf(converted.format, converted.linesRead);
+    const FormLayout& layout = *converted.layout;
     std::span<const FieldDefinition> fields = classicFields();
     out += "  the 21 values of the classic TRIBBS.SYS, and where each comes from\n";
     for (std::size_t i = 0; i < classicFieldCount; ++i) {

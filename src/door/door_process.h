@@ -24,6 +24,10 @@ class DoorProcess final : public HostProcess {
     void writeOutput(std::string_view bytes) override;
     void ignoreInterruptKeys() override { interrupts_.ignoreInterruptKeys(); }
     void restoreInterruptKeys() override { interrupts_.restoreInterruptKeys(); }
+    // greldock-door itself holds the hang-ups around its writes and the run's.
+    bool holdHangUps() override { return true; }
+    void releaseHangUps() override {}
+    std::string timeStamp() override { return interrupts_.timeStamp(); }
     void awaitKeyPress() override {}
 
   private:

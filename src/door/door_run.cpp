@@ -1,11 +1,13 @@
 #include "door/door_run.h"
 
+#include <chrono>
 #include <optional>
 
 #include "console/plain_console.h"
 #include "door/classic_preparation.h"
 #include "door/door_process.h"
 #include "door/drop_file_install.h"
+#include "door/lock_watch.h"
 #include "door/node_lock.h"
 #include "run/notice_run.h"
 
@@ -23,10 +25,53 @@ class EndingObserver final : public RunObserver {
     RunEnding ending_ = RunEnding::Normal;
 };
 
-int runNotice(DoorHost& host, HostLocator& locator, int screen) {
-    DoorProcess process(host.files, screen, host.process);
+// Where a run's own messages go: the screen log when one is named, so that
+// nothing reaches a caller whose line is standard error too, else standard error.
+class DoorOutput {
+  public:
+    DoorOutput(DoorHost& host, LockWatch& files) : host_(host), files_(files) {}
+
+    bool toScreenLog() const { return screen_ != standardErrorDescriptor; }
+    int screen() const { return screen_; }
+    void useScreenLog(int descriptor) { screen_ = descriptor; }
+    HostFiles& files() { return files_; }
+    const LockWatch& watch() const { return files_; }
+    HostProcess& process() { return host_.process; }
+    DoorHost& host() { return host_; }
+
+    // One line of greldock-door's own; in the screen log it ends in CR LF, as
+    // the screen's lines do.
+    void say(std::string_view line) {
+        if (toScreenLog())
+            writeAll(files_, screen_, std::string(doorMessagePrefix) + std::string(line) + "\r\n");
+        else
+            host_.messages(line);
+    }
+    // The line that starts a run's part of the screen log.
+    void startLog(const DoorOptions& options, const ClassicPreparation& preparation) {
+        if (!toScreenLog())
+            return;
+        std::string user = preparation.reading.converted
+                               ? "user " + preparation.reading.converted->values[0].text
+                               : "no user number";
+        writeAll(files_, screen_,
+                 host_.process.timeStamp() + " " + options.dropFile + ", " + user + "\r\n");
+    }
+
+  private:
+    DoorHost& host_;
+    LockWatch& files_;
+    int screen_ = standardErrorDescriptor;
+};
+
+std::string secondsText(int seconds) {
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+int runNotice(DoorOutput& out, HostLocator& locator) {
+    DoorProcess process(out.files(), out.screen(), out.process());
     PlainConsole console(process);
-    NoticeRun run(host.files, locator, process, console);
+    NoticeRun run(out.files(), locator, process, console);
     EndingObserver observer;
     run.setObserver(&observer);
     run.run();
@@ -34,31 +79,65 @@ int runNotice(DoorHost& host, HostLocator& locator, int screen) {
 }
 
 // Puts the classic form in place under the lock, then runs. Gives the exit status.
-int installAndRun(DoorHost& host, HostLocator& locator, const DoorOptions& options,
-                  const ClassicPreparation& preparation, int screen) {
+int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& options,
+                  const ClassicPreparation& preparation) {
     const std::string& directory = preparation.targetDirectory;
-    NodeLockAttempt lock =
-        takeNodeLock(host.files, directory, std::chrono::seconds(options.waitSeconds));
+    // One deadline for every lock the node waits for: the node lock, then each
+    // file the run writes.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(options.waitSeconds);
+    NodeLockAttempt lock = takeNodeLock(out.files(), directory, deadline);
     if (lock.outcome == NodeLockAttempt::Outcome::TimedOut) {
-        host.messages("another node held the lock on " + directory + " for more than " +
-                      std::to_string(options.waitSeconds) +
-                      (options.waitSeconds == 1 ? " second" : " seconds") + "; nothing written");
+        out.say("another node held the lock on " + directory + " for more than " +
+                secondsText(options.waitSeconds) + "; nothing written");
         return doorLockTimedOut;
     }
     if (lock.outcome == NodeLockAttempt::Outcome::Refused) {
-        host.messages("cannot lock " + directory + ": " + hostErrorText(lock.error) +
-                      "; nothing written");
+        out.say("cannot lock " + directory + ": " + hostErrorText(lock.error) +
+                "; nothing written");
         return doorDropFileRefused;
     }
+    out.files().setLockDeadline(deadline);
+    removeStaleTemporaryFiles(out.files(), directory);
+    // From the first write on, a hang-up waits until every file is closed.
+    out.process().holdHangUps();
     std::optional<std::string> failure = replaceHostFile(
-        host.files, directory, preparation.targetHostPath, preparation.written->bytes);
+        out.files(), directory, preparation.targetHostPath, preparation.written->bytes);
     int status = doorDropFileRefused;
-    if (failure)
-        host.messages(*failure + "; the drop file is unchanged");
-    else
-        status = runNotice(host, locator, screen);
-    host.files.close(lock.descriptor);
+    if (failure) {
+        out.say(*failure + "; the drop file is unchanged");
+    } else {
+        status = runNotice(out, locator);
+        if (const std::optional<std::string>& held = out.watch().lockStillHeld()) {
+            out.say("the lock on " + *held + " stayed held for more than " +
+                    secondsText(options.waitSeconds) + "; the run stopped there");
+            status = doorLockTimedOut;
+        }
+    }
+    out.files().close(lock.descriptor);
     return status;
+}
+
+int prepareAndRun(DoorOutput& out, const DoorOptions& options) {
+    // One drive table and one set of kept directory listings for the whole
+    // process: the run looks up the same directories that the steps before it did.
+    DriveTable drives = DriveTable::fromHost(out.files());
+    HostLocator locator(out.files(), drives);
+    ClassicPreparation preparation = prepareClassicForm(out.files(), locator, options);
+    out.startLog(options, preparation);
+    for (const std::string& warning : preparation.warnings) out.say(warning);
+    switch (preparation.outcome) {
+        case ClassicPreparation::Outcome::NoConfiguration:
+            // Without a configuration there is nowhere to write: the run ends
+            // in its configuration exit, as greldock's would.
+            return runNotice(out, locator);
+        case ClassicPreparation::Outcome::Refused:
+            out.say(preparation.refusal);
+            return doorDropFileRefused;
+        case ClassicPreparation::Outcome::Ready:
+            return installAndRun(out, locator, options, preparation);
+    }
+    return doorDropFileRefused;
 }
 
 }  // namespace
@@ -66,40 +145,24 @@ int installAndRun(DoorHost& host, HostLocator& locator, const DoorOptions& optio
 int runDoor(DoorHost& host, const DoorOptions& options) {
     // Nothing half-done: Ctrl-C cannot cut the drop file's replacement short.
     host.process.ignoreInterruptKeys();
-    int screen = standardErrorDescriptor;
+    LockWatch files(host.files);
+    DoorOutput out(host, files);
     if (options.screenPath) {
-        HostResult opened = host.files.openForAppending(*options.screenPath);
+        HostResult opened = files.openForAppending(*options.screenPath);
         if (!opened.ok()) {
             host.messages("cannot open the screen log " + *options.screenPath + ": " +
                           hostErrorText(opened.error));
             host.process.restoreInterruptKeys();
             return doorWrongArgument;
         }
-        screen = static_cast<int>(opened.value);
+        out.useScreenLog(static_cast<int>(opened.value));
     }
-    // One drive table and one set of kept directory listings for the whole
-    // process: the run looks up the same directories that the steps before it did.
-    DriveTable drives = DriveTable::fromHost(host.files);
-    HostLocator locator(host.files, drives);
-    ClassicPreparation preparation = prepareClassicForm(host.files, locator, options);
-    for (const std::string& warning : preparation.warnings) host.messages(warning);
-    int status = doorDropFileRefused;
-    switch (preparation.outcome) {
-        case ClassicPreparation::Outcome::NoConfiguration:
-            // Without a configuration there is nowhere to write: the run ends
-            // in its configuration exit, as greldock's would.
-            status = runNotice(host, locator, screen);
-            break;
-        case ClassicPreparation::Outcome::Refused:
-            host.messages(preparation.refusal);
-            break;
-        case ClassicPreparation::Outcome::Ready:
-            status = installAndRun(host, locator, options, preparation, screen);
-            break;
-    }
-    if (screen != standardErrorDescriptor)
-        host.files.close(screen);
+    int status = prepareAndRun(out, options);
+    if (out.toScreenLog())
+        files.close(out.screen());
     host.process.restoreInterruptKeys();
+    // Every file is closed: a hang-up held meanwhile now ends the process.
+    host.process.releaseHangUps();
     return status;
 }
 

@@ -16,8 +16,8 @@ inline constexpr int doorWrongArgument = 2;
 inline constexpr int doorDropFileRefused = 4;  // nothing written, greldock not run
 inline constexpr int doorLockTimedOut = 5;     // nothing written, greldock not run
 
-// Where greldock-door's own messages go (standard error): one line each,
-// without its line end.
+// Where greldock-door's own messages go when no screen log is named (standard
+// error): one line each, without its line end or the prefix below.
 using DoorMessages = std::function<void(std::string_view line)>;
 
 // What a door run works with.
@@ -27,13 +27,18 @@ struct DoorHost {
     DoorMessages messages;
 };
 
+// What each of greldock-door's own message lines starts with.
+inline constexpr std::string_view doorMessagePrefix = "greldock-door: ";
+
 // Standard error, the screen log when no file is named.
 inline constexpr int standardErrorDescriptor = 2;
 
 // The whole of greldock-door once the command line is read: the configuration
 // for bbsPath, the drop file read and converted, the node lock, the classic
 // TRIBBS.SYS put in place, the notice run in this process with its screen in
-// the screen log, the lock released. Gives the exit status.
+// the screen log, the lock released. The hang-up signals are held from the
+// first write until every file is closed; one that came then ends the process
+// by its default action. Gives the exit status.
 int runDoor(DoorHost& host, const DoorOptions& options);
 
 }  // namespace greldock

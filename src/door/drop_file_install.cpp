@@ -1,5 +1,7 @@
 #include "door/drop_file_install.h"
 
+#include <vector>
+
 #include "door/door_process.h"
 
 namespace greldock {
@@ -37,6 +39,21 @@ std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& 
         *failure +=
             "; the temporary file " + temporary + " is left: " + hostErrorText(removed.error);
     return failure;
+}
+
+void removeStaleTemporaryFiles(HostFiles& files, const std::string& directory) {
+    std::vector<std::string> names;
+    if (!files.listDirectory(directory, names).ok())
+        return;  // the replacement that follows reports a directory it cannot use
+    for (const std::string& name : names) {
+        std::optional<long> owner = temporaryFileProcess(name);
+        if (!owner)
+            continue;
+        // A removal that fails is tried again by the next run.
+        HostResult running = files.processExists(*owner);
+        if (running.ok() && running.value == 0)
+            files.remove(directory + "/" + name);
+    }
 }
 
 }  // namespace greldock

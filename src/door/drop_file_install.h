@@ -20,4 +20,9 @@ namespace greldock {
 std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& directory,
                                            const std::string& target, std::string_view bytes);
 
+// Removes the temporary files of replaceHostFile's own naming in a directory
+// whose process no longer exists: a node killed outright leaves its own behind.
+// Only under the node lock, so no running node's file is among them.
+void removeStaleTemporaryFiles(HostFiles& files, const std::string& directory);
+
 }  // namespace greldock

@@ -26,6 +26,17 @@ bool isSingleDigit(std::string_view line) {
     return value.size() == 1 && value[0] >= '0' && value[0] <= '9';
 }
 
+// A DORINFOx.DEF names its comm port on line 4 ("COM1" or "COM0") and its
+// rate on line 5, "2400 BAUD,N,8,1" and the like.
+bool hasDorinfoShape(const std::vector<std::string>& lines) {
+    return lines.size() >= 5 && isComPortLine(lines[3]) &&
+           toDosUpper(lines[4]).find("BAUD") != std::string::npos;
+}
+
+constexpr std::string_view dorinfoAdvice =
+    "DORINFOx.DEF does not carry the caller's user record number, which names the "
+    "caller's display file; choose DOOR32.SYS or DOOR.SYS in the BBS's settings instead";
+
 // At most this many lines in a DOOR32.SYS (11 lines, and a writer may add one).
 constexpr std::size_t longestDoor32Sys = 12;
 
@@ -147,11 +158,7 @@ DropFileReader::DropFileReader(std::string_view fileName, std::optional<DropForm
         format_ = named;
         formatSource_ = FormatSource::FileName;
     } else if (isDorinfoFileName(fileName)) {
-        nameRefusal_ = DropFileRefusal{
-            0,
-            "DORINFOx.DEF does not carry the caller's user record number, which names the "
-            "caller's display file; choose DOOR32.SYS or DOOR.SYS in the BBS's settings "
-            "instead"};
+        nameRefusal_ = DropFileRefusal{0, std::string(dorinfoAdvice)};
     } else {
         formatSource_ = FormatSource::Content;
     }
@@ -206,9 +213,14 @@ DropFileReading DropFileReader::finish() {
     converted.format = format_ ? *format_ : formatFromContent();
     converted.formatSource = formatSource_;
     converted.linesRead = lines.size();
-    const FormLayout& layout = layoutOf(converted.format, lines.size());
+    const FormLayout& layout = layoutOf(converted.format, lines);
     converted.formDescription = layout.description;
+    converted.layout = &layout;
     if (lines.size() < layout.minimumLines) {
+        // Too short for the form it was taken for: a DORINFOx.DEF under another
+        // name gets the advice its own name would have given.
+        if (formatSource_ != FormatSource::Choice && hasDorinfoShape(lines))
+            return refused({0, "has the shape of a " + std::string(dorinfoAdvice)});
         return refused({lines.size() + 1, "missing: the file ends after " +
                                               std::to_string(lines.size()) + " lines, and a " +
                                               std::string(layout.description) + " has at least " +

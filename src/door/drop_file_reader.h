@@ -19,7 +19,8 @@ namespace greldock {
 struct ConvertedDropFile {
     DropFormat format = DropFormat::TribbsSys;
     FormatSource formatSource = FormatSource::Choice;
-    std::string_view formDescription;  // "DOOR.SYS (52-line form)" and the like
+    std::string_view formDescription;    // "DOOR.SYS (52-line form)" and the like
+    const FormLayout* layout = nullptr;  // where each value came from
     std::size_t linesRead = 0;
     ClassicValues values;
     // Each value's text as the form gave it, before any number conversion.

@@ -59,6 +59,27 @@ std::string rtsFromCom(const DropLines& lines) {
     return yesNo(!isLocalCom(lines));
 }
 
+// Some writers put the caller's real name on DOOR.SYS line 13 when the caller
+// gave no phone, so a value there counts only when it reads as a number.
+bool looksLikePhoneNumber(std::string_view value) {
+    if (value.find_first_of("0123456789") == std::string_view::npos)
+        return false;
+    return value.find_first_not_of("0123456789 +-()./") == std::string_view::npos;
+}
+std::string doorSysPhone(const DropLines& lines) {
+    std::string voice = lines.value(12);
+    if (!voice.empty())
+        return voice;
+    std::string data = lines.value(13);
+    return looksLikePhoneNumber(data) ? data : "";
+}
+
+// TRIBBS.SYS line 20, left out by writers of the 19-line form: no RIPscrip
+// then, as every other form says when it carries no answer.
+std::string tribbsRipscrip(const DropLines& lines) {
+    return lines.count() < 20 ? "N" : lines.value(20);
+}
+
 // DOOR32.SYS line 1, the connection: 0 local, 1 serial, 2 telnet.
 bool isSerial(const DropLines& lines) {
     return lines.value(1) == "1";
@@ -94,7 +115,9 @@ std::string ripFromEmulation(const DropLines& lines) {
 //                             holds an empty value there (greldock ignores it)
 //   DOOR.SYS:
 //   field 6  ansi             Y for graphics mode "GR" or "RIP", else N
-//   field 8  phone            line 12 (home/voice), line 13 when 12 is empty
+//   field 8  phone            line 12 (home/voice); when 12 is empty, line 13
+//                             if it reads as a phone number (digits, blanks
+//                             and + - ( ) . /), else empty
 //   field 11 birthdate        line 32; empty in the 31-line form
 //   field 13 serial port      the number in line 1's "COMn:" (0 when local)
 //   field 15 locked rate      line 5; an older writer's Y/N flag there reads
@@ -119,7 +142,7 @@ std::string ripFromEmulation(const DropLines& lines) {
 //   fields 18, 19 board, sysop empty
 //   field 21 ripscrip         Y for emulation 3 (RIP), else N
 //   TRIBBS.SYS:
-//   field 21 ripscrip         empty when the 19-line form leaves line 20 out
+//   field 21 ripscrip         N when the 19-line form leaves line 20 out
 
 constexpr std::string_view noPassword = "";
 constexpr std::string_view notCarried = "";
@@ -139,9 +162,13 @@ const FormLayout tribbsLayout{
     "TRIBBS.SYS",
     19,  // the RIPscrip line may be missing
     true,
-    {line(1),  line(2),          fixed(noPassword), line(4),  line(5),  line(6),  line(7),
-     line(8),  rule(&cityOf<9>), rule(&stateOf<9>), line(10), line(11), line(12), line(13),
-     line(14), line(15),         line(16),          line(17), line(18), line(19), line(20)},
+    {line(1),           line(2),  fixed(noPassword),
+     line(4),           line(5),  line(6),
+     line(7),           line(8),  rule(&cityOf<9>),
+     rule(&stateOf<9>), line(10), line(11),
+     line(12),          line(13), line(14),
+     line(15),          line(16), line(17),
+     line(18),          line(19), rule(&tribbsRipscrip)},
 };
 
 const FormLayout doorShortLayout{
@@ -156,7 +183,7 @@ const FormLayout doorShortLayout{
      line(22),
      rule(&ansiFromGraphics),
      line(19),
-     FieldSource{12, 13, nullptr, {}},
+     rule(&doorSysPhone),
      rule(&cityOf<11>),
      rule(&stateOf<11>),
      fixed(notCarried),
@@ -184,7 +211,7 @@ const FormLayout doorLongLayout{
      line(22),
      rule(&ansiFromGraphics),
      line(19),
-     FieldSource{12, 13, nullptr, {}},
+     rule(&doorSysPhone),
      rule(&cityOf<11>),
      rule(&stateOf<11>),
      line(32),
@@ -228,8 +255,18 @@ const FormLayout door32Layout{
      rule(&ripFromEmulation)},
 };
 
-// The 31-line form ends at line 31; a file with more lines is the 52-line form.
+// The 31-line form ends at line 31; a file with more lines is the 52-line form,
+// unless every line the 52-line form adds that is read here is empty: one
+// writer pads the 31-line form with empty lines to 52.
 constexpr std::size_t shortDoorSysLines = 31;
+
+bool addsNothingToShortForm(const std::vector<std::string>& lines) {
+    for (std::size_t at = shortDoorSysLines; at < lines.size(); ++at) {
+        if (!trimmedValue(lines[at]).empty())
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -245,12 +282,14 @@ std::size_t linesNeeded(DropFormat format) {
     return maxLinesNeeded;
 }
 
-const FormLayout& layoutOf(DropFormat format, std::size_t lineCount) {
+const FormLayout& layoutOf(DropFormat format, const std::vector<std::string>& lines) {
     switch (format) {
         case DropFormat::TribbsSys:
             return tribbsLayout;
         case DropFormat::DoorSys:
-            return lineCount > shortDoorSysLines ? doorLongLayout : doorShortLayout;
+            return lines.size() > shortDoorSysLines && !addsNothingToShortForm(lines)
+                       ? doorLongLayout
+                       : doorShortLayout;
         case DropFormat::Door32Sys:
             return door32Layout;
     }

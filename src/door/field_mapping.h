@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/classic_values.h"
 #include "door/drop_format.h"
@@ -35,9 +36,10 @@ inline constexpr std::size_t maxLinesNeeded = 38;
 // The lines the conversion of a form reads at most.
 std::size_t linesNeeded(DropFormat format);
 
-// The layout of a form; DOOR.SYS has its 31- and 52-line forms, told apart by
-// the number of lines the file holds.
-const FormLayout& layoutOf(DropFormat format, std::size_t lineCount);
+// The layout of a form, from the lines read of the file; DOOR.SYS has its 31-
+// and 52-line forms, told apart by the number of lines the file holds, and a
+// 31-line form padded with empty lines is still the 31-line form.
+const FormLayout& layoutOf(DropFormat format, const std::vector<std::string>& lines);
 
 // The text of one value as the form gives it, before any number conversion.
 std::string sourceText(const FieldSource& source, const DropLines& lines);

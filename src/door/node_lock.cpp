@@ -1,7 +1,8 @@
 #include "door/node_lock.h"
 
-#include <cerrno>
 #include <thread>
+
+#include "platform/host_error.h"
 
 namespace greldock {
 
@@ -16,13 +17,12 @@ constexpr std::chrono::milliseconds pause{1};
 }  // namespace
 
 NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
-                             std::chrono::seconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+                             std::chrono::steady_clock::time_point deadline) {
     for (;;) {
         HostResult locked = files.lockDirectory(directory);
         if (locked.ok())
             return {NodeLockAttempt::Outcome::Held, static_cast<int>(locked.value), 0};
-        if (locked.error != EWOULDBLOCK)
+        if (!isLockHeld(locked.error))
             return {NodeLockAttempt::Outcome::Refused, -1, locked.error};
         if (std::chrono::steady_clock::now() >= deadline)
             return {NodeLockAttempt::Outcome::TimedOut, -1, 0};

@@ -19,8 +19,8 @@ struct NodeLockAttempt {
 };
 
 // Tries the lock at once, then again every millisecond until it is had or
-// the wait is over. A refusal other than "held by another" ends the attempt.
+// the deadline has passed. A refusal other than "held by another" ends the attempt.
 NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
-                             std::chrono::seconds wait);
+                             std::chrono::steady_clock::time_point deadline);
 
 }  // namespace greldock

@@ -17,6 +17,10 @@ bool isNotADirectory(int error) {
     return error == ENOTDIR;
 }
 
+bool isLockHeld(int error) {
+    return error == EWOULDBLOCK;
+}
+
 std::string hostErrorText(int error) {
     return std::strerror(error);
 }

@@ -11,6 +11,8 @@ bool isAlreadyExists(int error);
 bool isNotFound(int error);
 // A name on the path is no directory (ENOTDIR).
 bool isNotADirectory(int error);
+// Another process kept the file locked (EWOULDBLOCK).
+bool isLockHeld(int error);
 // The host's own wording of the error, as its C library gives it.
 std::string hostErrorText(int error);
 

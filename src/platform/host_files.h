@@ -3,9 +3,11 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,7 +64,12 @@ enum class HostCall {
     ResolveLinks,
     OpenWithoutWaiting,
     ListEnvironment,
+    ProcessExists,
 };
+
+// How long greldock waits for a lock that another process holds on a file it
+// writes before the open fails as an open refused by a lock.
+inline constexpr std::chrono::seconds writeLockWait{30};
 
 // What kind of entry a path names, following links.
 enum class HostFileKind { Regular, Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
@@ -126,6 +133,14 @@ class HostFiles {
     virtual HostResult rename(const std::string& from, const std::string& to) = 0;
     virtual HostResult remove(const std::string& path) = 0;
 
+    // From now on an open for writing waits for another process's lock on its
+    // file until this moment at the latest, rather than for its own wait
+    // (writeLockWait); past it the open fails with EWOULDBLOCK.
+    virtual void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) {}
+    // Whether a process of this id is running: the value is 1 when it is, 0
+    // when no such process exists.
+    virtual HostResult processExists(long /*process*/) { return HostResult::failure(ENOSYS); }
+
     // Questions that change nothing, asked by a dry run. A seam that cannot
     // answer one says ENOSYS, which a dry run reports as a question it could not ask.
 
@@ -160,9 +175,16 @@ class HostFiles {
     }
 };
 
+// The process whose temporary file (one createTemporary made) bears this
+// name; nothing for a name createTemporary does not make.
+std::optional<long> temporaryFileProcess(std::string_view name);
+
 // The real host, through POSIX calls.
 class PosixFiles final : public HostFiles {
   public:
+    // lockWait: how long an open for writing waits for another process's lock.
+    explicit PosixFiles(std::chrono::milliseconds lockWait = writeLockWait) : lockWait_(lockWait) {}
+
     std::optional<std::string> environment(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
@@ -180,6 +202,10 @@ class PosixFiles final : public HostFiles {
     HostResult openForAppending(const std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        lockDeadline_ = deadline;
+    }
+    HostResult processExists(long process) override;
 
     // In posix_probes.cpp.
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;
@@ -189,6 +215,12 @@ class PosixFiles final : public HostFiles {
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
+
+  private:
+    HostResult lockedForWriting(HostResult opened) const;
+
+    std::chrono::milliseconds lockWait_;
+    std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
 };
 
 }  // namespace greldock

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace greldock {
@@ -23,6 +24,16 @@ class HostProcess {
     virtual void writeOutput(std::string_view bytes) = 0;
     virtual void ignoreInterruptKeys() = 0;
     virtual void restoreInterruptKeys() = 0;
+    // Holds the hang-up signals, SIGHUP and SIGTERM, so that one that comes
+    // cannot cut a write short. False when the host refused: the run then goes
+    // on as before, a hang-up ending it at once.
+    virtual bool holdHangUps() = 0;
+    // Lets the held hang-up signals through again: one that came meanwhile
+    // now takes its default action, which ends the process.
+    virtual void releaseHangUps() = 0;
+    // The local time now in ISO 8601 form with its offset from UTC,
+    // "2025-03-01T14:05:09+01:00".
+    virtual std::string timeStamp() = 0;
     // Pauses briefly, discards typed-ahead keys, waits for one key without
     // echoing it, discards what follows, and leaves the terminal as it was.
     virtual void awaitKeyPress() = 0;
@@ -36,6 +47,9 @@ class PosixProcess final : public HostProcess {
     void writeOutput(std::string_view bytes) override;
     void ignoreInterruptKeys() override;
     void restoreInterruptKeys() override;
+    bool holdHangUps() override;
+    void releaseHangUps() override;
+    std::string timeStamp() override;
     void awaitKeyPress() override;
 };
 

@@ -2,12 +2,15 @@
 // directory, and the temporary file that replaces a drop file in one step.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/host_files.h"
 
@@ -31,6 +34,9 @@ HostResult outcome(long value) {
     return HostResult::success(value);
 }
 
+constexpr std::string_view temporaryPrefix = ".greldock-door-";
+constexpr std::size_t temporarySuffixLength = 6;
+
 // A name no DOS path can reach (it starts with a dot), different for every
 // process and every attempt.
 std::string temporaryName(unsigned attempt) {
@@ -40,8 +46,8 @@ std::string temporaryName(unsigned attempt) {
     unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
                           (static_cast<unsigned long>(process) << 20) ^ (attempt * 2654435761UL);
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = ".greldock-door-" + std::to_string(process) + "-";
-    for (int i = 0; i < 6; ++i) {
+    std::string name = std::string(temporaryPrefix) + std::to_string(process) + "-";
+    for (std::size_t i = 0; i < temporarySuffixLength; ++i) {
         name += digits[mixed % 36];
         mixed /= 36;
     }
@@ -49,6 +55,36 @@ std::string temporaryName(unsigned attempt) {
 }
 
 }  // namespace
+
+std::optional<long> temporaryFileProcess(std::string_view name) {
+    if (!name.starts_with(temporaryPrefix))
+        return std::nullopt;
+    name.remove_prefix(temporaryPrefix.size());
+    std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
+        name.size() - dash - 1 != temporarySuffixLength)
+        return std::nullopt;
+    long process = 0;
+    for (char digit : name.substr(0, dash)) {
+        if (digit < '0' || digit > '9')
+            return std::nullopt;
+        process = process * 10 + (digit - '0');
+    }
+    return process;
+}
+
+HostResult PosixFiles::processExists(long process) {
+    if (process <= 0)
+        return HostResult::success(0);
+    if (::kill(static_cast<pid_t>(process), 0) == 0)
+        return HostResult::success(1);
+    // A process of another user still exists: only its signals are refused.
+    if (errno == EPERM)
+        return HostResult::success(1);
+    if (errno == ESRCH)
+        return HostResult::success(0);
+    return HostResult::failure(errno);
+}
 
 HostResult PosixFiles::lockDirectory(const std::string& path) {
     long descriptor =

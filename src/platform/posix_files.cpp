@@ -2,10 +2,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdlib>
@@ -40,17 +42,14 @@ void describeStatus(const struct stat& status, HostEntry& entry) {
     entry.identity = {status.st_dev, status.st_ino};
 }
 
-// BBS nodes may run at once on one display directory. A file opened for
-// writing is held under an exclusive lock until its descriptor is closed, so
-// two runs never mix their bytes in one file: the second waits, then writes as
-// if it had started after the first ended. A host that cannot lock the file
-// (a file system without locks) leaves the run as it was without them.
-HostResult lockedForWriting(HostResult opened) {
-    if (opened.ok()) {
-        int descriptor = static_cast<int>(opened.value);
-        withoutInterruption([&] { return ::flock(descriptor, LOCK_EX); });
+// A waiting open looks at the lock this often: a writer holds it for a
+// millisecond or two, and a try is a single system call.
+constexpr std::chrono::milliseconds lockPause{1};
+
+void pauseForLock() {
+    timespec wait{0, std::chrono::nanoseconds(lockPause).count()};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
     }
-    return opened;
 }
 
 }  // namespace
@@ -120,6 +119,29 @@ HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::s
     if (error != 0)
         return HostResult::failure(error);
     return HostResult::success();
+}
+
+// BBS nodes may run at once on one display directory. A file opened for
+// writing is held under an exclusive lock until its descriptor is closed, so
+// two runs never mix their bytes in one file: the second waits, then writes as
+// if it had started after the first ended. The wait is bounded, so a program
+// that keeps a lock cannot hold the caller for ever; a host that cannot lock
+// the file (a file system without locks) leaves the run as it was without them.
+HostResult PosixFiles::lockedForWriting(HostResult opened) const {
+    if (!opened.ok())
+        return opened;
+    int descriptor = static_cast<int>(opened.value);
+    const auto deadline = lockDeadline_.value_or(std::chrono::steady_clock::now() + lockWait_);
+    while (withoutInterruption([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
+        if (errno != EWOULDBLOCK)
+            return opened;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(descriptor);
+            return HostResult::failure(EWOULDBLOCK);
+        }
+        pauseForLock();
+    }
+    return opened;
 }
 
 HostResult PosixFiles::openForReading(const std::string& path) {

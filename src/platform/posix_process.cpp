@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/host_process.h"
 
@@ -22,6 +23,14 @@ void ignoreSignal(int number, struct sigaction* saved) {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(number, &ignore, saved);
+}
+
+sigset_t hangUpSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGHUP);
+    sigaddset(&signals, SIGTERM);
+    return signals;
 }
 
 void pause(long milliseconds) {
@@ -80,6 +89,30 @@ void PosixProcess::restoreInterruptKeys() {
     sigaction(SIGINT, &savedInterrupt, nullptr);
     sigaction(SIGQUIT, &savedQuit, nullptr);
     interruptKeysIgnored = false;
+}
+
+bool PosixProcess::holdHangUps() {
+    sigset_t signals = hangUpSignals();
+    return sigprocmask(SIG_BLOCK, &signals, nullptr) == 0;
+}
+
+void PosixProcess::releaseHangUps() {
+    sigset_t signals = hangUpSignals();
+    sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+std::string PosixProcess::timeStamp() {
+    time_t now = time(nullptr);
+    tm local{};
+    char text[40] = "";
+    if (localtime_r(&now, &local) == nullptr ||
+        strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S%z", &local) == 0)
+        return "an unknown time";
+    std::string stamp(text);
+    // strftime gives the offset as +0100; ISO 8601's extended form has +01:00.
+    if (stamp.size() >= 5)
+        stamp.insert(stamp.size() - 2, ":");
+    return stamp;
 }
 
 void PosixProcess::awaitKeyPress() {

@@ -20,6 +20,9 @@ class RecordingProcess final : public HostProcess {
     int keyPrompts = 0;
     bool interruptKeysIgnored = false;
     int interruptKeysRestored = 0;
+    bool holdRefused = false;
+    bool hangUpsHeld = false;
+    std::string time = "2025-03-01T14:05:09+01:00";
 
     bool standardInputIsTerminal() override { return inputIsTerminal; }
     bool standardOutputIsTerminal() override { return outputIsTerminal; }
@@ -27,6 +30,12 @@ class RecordingProcess final : public HostProcess {
     void writeOutput(std::string_view bytes) override { output += bytes; }
     void ignoreInterruptKeys() override { interruptKeysIgnored = true; }
     void restoreInterruptKeys() override { ++interruptKeysRestored; }
+    bool holdHangUps() override {
+        hangUpsHeld = !holdRefused;
+        return hangUpsHeld;
+    }
+    void releaseHangUps() override { hangUpsHeld = false; }
+    std::string timeStamp() override { return time; }
     void awaitKeyPress() override { ++keyPrompts; }
 };
 

@@ -1,5 +1,6 @@
 #include "run/notice_run.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -126,6 +127,15 @@ void NoticeRun::untrapped(FailureNumber number) {
         observer_->failureRaised(number, currentStep(), traps_.trapInForce(), false);
     }
     end_.endAfterUntrappedFailure(number);
+}
+
+int runGreldock(HostFiles& files, HostProcess& process) {
+    process.holdHangUps();
+    std::unique_ptr<Console> console = openConsole(process);
+    NoticeRun run(files, process, *console);
+    int status = run.run();
+    process.releaseHangUps();
+    return status;
 }
 
 }  // namespace greldock

@@ -77,4 +77,10 @@ class NoticeRun {
     RunEnding ending_ = RunEnding::Normal;
 };
 
+// The whole of greldock: a run on the process's console with the hang-up
+// signals held from its start until its files are closed, so that a caller's
+// hang-up cannot cut the notice or the display file short; one that came then
+// ends the process by its default action. Otherwise gives the exit status.
+int runGreldock(HostFiles& files, HostProcess& process);
+
 }  // namespace greldock

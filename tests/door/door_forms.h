@@ -132,6 +132,11 @@ inline std::vector<std::string> withLine(std::vector<std::string> lines, std::si
     return lines;
 }
 
+inline std::vector<std::string> paddedTo(std::vector<std::string> lines, std::size_t count) {
+    lines.resize(count);
+    return lines;
+}
+
 inline std::vector<std::string> withoutLastLine(std::vector<std::string> lines) {
     lines.pop_back();
     return lines;

@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -45,10 +46,6 @@ const NoticeValues tribbsNotice{"5",          "Smith, Bob", "Bobby", "01/02/70",
                                 "Boston, MA", "555-1212",   "Y",     "N",        "N",
                                 "Y",          " 1 ",        " 2400 "};
 
-NoticeValues withRipscrip(NoticeValues notice, std::string value) {
-    notice.ripscrip = std::move(value);
-    return notice;
-}
 NoticeValues withoutLocation(NoticeValues notice) {
     notice.cityAndState = ", ";
     return notice;
@@ -60,8 +57,8 @@ const std::vector<ProgramCase> programCases{
      "field 4 (securityLevel)"},
     {"door32_sys", "door32.sys", door32Lines, door32Expected, 20, "1234.BBS", door32Notice, ""},
     {"tribbs_sys_20", "tribbs.sys", tribbsLines, tribbsExpected, 10, "5.BBS", tribbsNotice, ""},
-    {"tribbs_sys_19", "TRIBBS.SYS", withoutLastLine(tribbsLines), withLine(tribbsExpected, 20, ""),
-     10, "5.BBS", withRipscrip(tribbsNotice, ""), ""},
+    {"tribbs_sys_19", "TRIBBS.SYS", withoutLastLine(tribbsLines), withLine(tribbsExpected, 20, "N"),
+     10, "5.BBS", tribbsNotice, ""},
     {"tribbs_sys_empty_location", "Tribbs.Sys", withLine(tribbsLines, 9, ""),
      withLine(tribbsExpected, 9, ","), 10, "5.BBS", withoutLocation(tribbsNotice), ""},
 };
@@ -137,7 +134,17 @@ TEST(DoorProgram, TheScreenIsAppendedToTheScreenLog) {
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_EQ(run.standardError, "");
-    EXPECT_EQ(logs.readFile("screen.log"), "an earlier call\n" + bannerBytes);
+    // The run's part of the log starts with the time, the drop file and the user.
+    std::string log = logs.readFile("screen.log");
+    const std::string earlier = "an earlier call\n";
+    ASSERT_TRUE(log.starts_with(earlier)) << log;
+    std::size_t headerEnd = log.find("\r\n", earlier.size());
+    ASSERT_NE(headerEnd, std::string::npos) << log;
+    EXPECT_TRUE(std::regex_match(
+        log.substr(earlier.size(), headerEnd - earlier.size()),
+        std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d node1/door32\.sys, user 1234)")))
+        << log;
+    EXPECT_EQ(log.substr(headerEnd + 2), bannerBytes);
 }
 
 // The statuses of the run's own ends: the configuration exit without a drop

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,9 +67,23 @@ struct DoorBoard {
         return runDoor(host, options);
     }
 
+    // greldock-door's own lines: those meant for standard error, then those
+    // in the screen log, each without its prefix and ending in LF.
     std::string allMessages() const {
         std::string text;
         for (const std::string& line : messages) text += line + "\n";
+        std::string log = logs.exists("screen.log") ? logs.readFile("screen.log") : "";
+        for (std::size_t at = 0; at < log.size();) {
+            std::size_t end = log.find("\r\n", at);
+            if (end == std::string::npos)
+                end = log.size();
+            std::string_view line(log.data() + at, end - at);
+            if (line.starts_with(doorMessagePrefix)) {
+                line.remove_prefix(doorMessagePrefix.size());
+                text += std::string(line) + "\n";
+            }
+            at = end + 2;
+        }
         return text;
     }
 
@@ -131,7 +146,7 @@ TEST_P(DoorFaultSweep, EachCallFailedInTurnLeavesTheOldDropFileOrTheNewOne) {
         if (dropFile == oldDropFile) {
             // Nothing written and no run: the earlier call's notice stands.
             EXPECT_TRUE(status == 4 || status == 2) << status;
-            EXPECT_FALSE(board.messages.empty());
+            EXPECT_FALSE(board.allMessages().empty());
             EXPECT_EQ(board.tree.readFile("BBS/DISPLAY/1.BBS"), oldNotice);
         }
     }
@@ -218,6 +233,53 @@ TEST(DoorHugeDropFile, OfNothingButZeroBytesIsRefusedAtItsFirstLine) {
     EXPECT_NE(board.allMessages().find("line 1: "), std::string::npos) << board.allMessages();
     EXPECT_LT(board.faults.bytesRead(), readBound);
     EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+}
+
+}  // namespace
+}  // namespace greldock::testing
+
+namespace greldock::testing {
+namespace {
+
+// The id of a process that has ended: a child that exits at once.
+pid_t endedProcess() {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+// A node killed outright leaves its temporary file; the next node clears it,
+// and leaves alone the file of a process that still runs.
+TEST(DoorTemporaryFiles, ThoseOfEndedProcessesAreCleared) {
+    DoorBoard board;
+    const std::string stale = "BBS/.greldock-door-" + std::to_string(endedProcess()) + "-a1b2c3";
+    const std::string running = "BBS/.greldock-door-" + std::to_string(getpid()) + "-d4e5f6";
+    board.tree.writeFile(stale, "5\r\nhalf");
+    board.tree.writeFile(running, "in use");
+    EXPECT_EQ(board.run(), 0) << board.allMessages();
+    EXPECT_FALSE(board.tree.exists(stale));
+    EXPECT_EQ(board.tree.readFile(running), "in use");
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), crlf(door32Expected));
+}
+
+// With a screen log, a refused drop file says so there, in the screen's own
+// line ends, and nowhere else: the caller's line may be standard error.
+TEST(DoorScreenLog, TakesTheDoorsOwnLinesAfterTheRunsFirstLine) {
+    DoorBoard board;
+    board.tree.writeFile("node1/door32.sys", "2\r\n");
+    EXPECT_EQ(board.run(), 4);
+    EXPECT_EQ(board.messages, std::vector<std::string>{});
+    std::string log = board.logs.readFile("screen.log");
+    const std::string header =
+        board.process.time + " " + board.options.dropFile + ", no user number\r\n";
+    EXPECT_EQ(log.substr(0, header.size()), header);
+    EXPECT_EQ(log.find(std::string(doorMessagePrefix) + board.options.dropFile + ": line 2"),
+              header.size())
+        << log;
+    EXPECT_TRUE(log.ends_with("\r\n")) << log;
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ const RefusalCase refusalCases[] = {
     {"dorinfo", crlf(std::vector<std::string>(13, "1")), "/bbs/node1/DORINFO1.DEF", 0,
      "choose DOOR32.SYS or DOOR.SYS"},
     {"dorinfo_lower_case", "", "dorinfo2.def", 0, "DORINFOx.DEF does not carry"},
+    // A DORINFOx.DEF under another name, 12 lines as one writer leaves it.
+    {"dorinfo_shape_under_another_name",
+     crlf({"THE BOARD", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", " 0", "JANE", "DOE",
+           "TINYTOWN, ST", "1", "10", "60"}),
+     "/bbs/node1/dropfile", 0, "has the shape of a DORINFOx.DEF"},
     {"line_longer_than_a_text_value", door32With(6, std::string(32768, 'a')), "door32.sys", 6,
      "longer than 32767 bytes"},
 };

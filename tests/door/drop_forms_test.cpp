@@ -56,8 +56,40 @@ const std::vector<FormCase> formCases{
      DropFormat::TribbsSys,
      "TRIBBS.SYS",
      withoutLastLine(tribbsLines),
-     withLine(tribbsExpected, 20, ""),
+     withLine(tribbsExpected, 20, "N"),
      {}},
+    // A writer that puts the caller's real name on the data phone line when
+    // the caller has no phone: no phone, not the name.
+    {"door_sys_52_name_on_data_phone_line",
+     "DOOR.SYS",
+     DropFormat::DoorSys,
+     "DOOR.SYS (52-line form)",
+     withLine(withLine(withLine(withLine(withLine(door52Lines, 10,
+                                                  "Ma\xA4"
+                                                  "ana \x80"
+                                                  "elik"),
+                                         11, "Dublin, "),
+                                12, ""),
+                       13,
+                       "Ma\xA4"
+                       "ana \x80"
+                       "elik"),
+              14, "X"),
+     withLine(withLine(withLine(door52Expected, 2,
+                                "Ma\xA4"
+                                "ana \x80"
+                                "elik"),
+                       8, ""),
+              9, "Dublin,"),
+     {}},
+    // The 31-line form padded with empty lines to 52 is still the 31-line form.
+    {"door_sys_31_padded_to_52",
+     "DOOR.SYS",
+     DropFormat::DoorSys,
+     "DOOR.SYS (31-line form)",
+     paddedTo(door31Lines, 52),
+     door31Expected,
+     {4}},
     {"tribbs_sys_empty_location",
      "Tribbs.Sys",
      DropFormat::TribbsSys,

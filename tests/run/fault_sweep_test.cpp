@@ -143,6 +143,8 @@ std::string kindName(HostCall kind) {
             return "dry-run question";
         case HostCall::ListEnvironment:
             return "list environment";
+        case HostCall::ProcessExists:
+            return "process exists";
     }
     return "?";
 }

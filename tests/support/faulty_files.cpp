@@ -185,4 +185,10 @@ HostResult FaultyFiles::listEnvironment(const std::string& prefix,
     return real_.listEnvironment(prefix, found);
 }
 
+HostResult FaultyFiles::processExists(long process) {
+    if (const Fault* fault = nextCall(HostCall::ProcessExists))
+        return HostResult::failure(fault->error);
+    return real_.processExists(process);
+}
+
 }  // namespace greldock

@@ -58,6 +58,10 @@ class FaultyFiles final : public HostFiles {
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        real_.setLockDeadline(deadline);
+    }
+    HostResult processExists(long process) override;
 
   private:
     struct Fault {
@@ -66,8 +70,7 @@ class FaultyFiles final : public HostFiles {
         int error;                 // 0 for a short write
         std::size_t bytesWritten;  // for a short write
     };
-    static constexpr std::size_t kindCount =
-        static_cast<std::size_t>(HostCall::ListEnvironment) + 1;
+    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::ProcessExists) + 1;
     static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
 
     // Counts the call and gives the fault planned for it, if any.

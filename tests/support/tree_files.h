@@ -55,6 +55,10 @@ class TreeFiles : public HostFiles {
         return real_.rename(from, to);
     }
     HostResult remove(const std::string& path) override { return real_.remove(path); }
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        real_.setLockDeadline(deadline);
+    }
+    HostResult processExists(long process) override { return real_.processExists(process); }
 
     HostResult describePath(const std::string& path, HostFileFacts& facts) override {
         return real_.describePath(path, facts);

@@ -19,13 +19,15 @@ constexpr std::string_view help =
     "that directory, and runs greldock's notice run in this process.\n"
     "  --format tribbs|door|door32  the drop file's form (else from its name, then\n"
     "                               from its content)\n"
-    "  --screen FILE    append greldock's screen to FILE (else standard error);\n"
-    "                   nothing is ever written to standard output\n"
+    "  --screen FILE    append greldock's screen and this program's messages to\n"
+    "                   FILE (else standard error); nothing is ever written to\n"
+    "                   standard output, nor with --screen to standard error\n"
     "  --wait SECONDS   how long to wait for another node's lock (default 30)\n"
     "Exit status: 0 a normal end or no user to process, 1 a stage failed (greldock's\n"
     "trap exit), 2 a wrong argument, 3 an untrapped failure, 4 the drop file cannot\n"
-    "be read, converted or put in place (nothing written), 5 another node held the\n"
-    "lock longer than --wait (nothing written).\n";
+    "be read, converted or put in place (nothing written), 5 a lock stayed held\n"
+    "longer than --wait (another node's: nothing written; a written file's: the run\n"
+    "stopped there).\n";
 
 void toStandardError(greldock::HostFiles& files, std::string_view text) {
     greldock::writeAll(files, greldock::standardErrorDescriptor, text);
@@ -53,8 +55,8 @@ int main(int argc, char** argv) {
             break;
     }
     greldock::DoorHost host{files, process, [&files](std::string_view line) {
-                                toStandardError(files,
-                                                "greldock-door: " + std::string(line) + "\n");
+                                toStandardError(files, std::string(greldock::doorMessagePrefix) +
+                                                           std::string(line) + "\n");
                             }};
     return greldock::runDoor(host, command.options);
 }

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/host_error.h"
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// The host files as greldock-door's run sees them: every call goes to the host
+// unchanged, and an open for writing that gave up because another process kept
+// its file locked past the deadline is remembered, so that the node can name
+// the file whose lock stayed held.
+class LockWatch final : public HostFiles {
+  public:
+    explicit LockWatch(HostFiles& host) : host_(host) {}
+
+    // The host path of the first file whose lock stayed held, if any.
+    const std::optional<std::string>& lockStillHeld() const { return lockStillHeld_; }
+
+    std::optional<std::string> environment(const std::string& name) override {
+        return host_.environment(name);
+    }
+    std::optional<std::string> workingDirectory() override { return host_.workingDirectory(); }
+    HostResult inspect(const std::string& path, HostEntry& entry) override {
+        return host_.inspect(path, entry);
+    }
+    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        return host_.listDirectory(path, names);
+    }
+    HostResult describe(int descriptor, HostEntry& entry) override {
+        return host_.describe(descriptor, entry);
+    }
+    HostResult openForReading(const std::string& path) override {
+        return host_.openForReading(path);
+    }
+    HostResult openForWriting(const std::string& path) override {
+        return watched(path, host_.openForWriting(path));
+    }
+    HostResult create(const std::string& path) override {
+        return watched(path, host_.create(path));
+    }
+    HostResult read(int descriptor, void* buffer, std::size_t size) override {
+        return host_.read(descriptor, buffer, size);
+    }
+    HostResult write(int descriptor, const void* buffer, std::size_t size) override {
+        return host_.write(descriptor, buffer, size);
+    }
+    HostResult truncate(int descriptor) override { return host_.truncate(descriptor); }
+    HostResult close(int descriptor) override { return host_.close(descriptor); }
+    HostResult lockDirectory(const std::string& path) override { return host_.lockDirectory(path); }
+    HostResult createTemporary(const std::string& directory, std::string& path) override {
+        return host_.createTemporary(directory, path);
+    }
+    HostResult openForAppending(const std::string& path) override {
+        return host_.openForAppending(path);
+    }
+    HostResult rename(const std::string& from, const std::string& to) override {
+        return host_.rename(from, to);
+    }
+    HostResult remove(const std::string& path) override { return host_.remove(path); }
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        host_.setLockDeadline(deadline);
+    }
+    HostResult processExists(long process) override { return host_.processExists(process); }
+    HostResult describePath(const std::string& path, HostFileFacts& facts) override {
+        return host_.describePath(path, facts);
+    }
+    HostResult checkAccess(const std::string& path, int mode) override {
+        return host_.checkAccess(path, mode);
+    }
+    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override {
+        return host_.describeFileSystem(path, facts);
+    }
+    HostResult resolveLinks(const std::string& path, std::string& resolved) override {
+        return host_.resolveLinks(path, resolved);
+    }
+    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
+        return host_.openWithoutWaiting(path, forWriting);
+    }
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override {
+        return host_.listEnvironment(prefix, found);
+    }
+
+  private:
+    HostResult watched(const std::string& path, HostResult opened) {
+        if (!opened.ok() && isLockHeld(opened.error) && !lockStillHeld_)
+            lockStillHeld_ = path;
+        return opened;
+    }
+
+    HostFiles& host_;
+    std::optional<std::string> lockStillHeld_;
+};
+
+}  // namespace greldock

@@ -1,0 +1,233 @@
+// A caller hangs up mid-run: the BBS signals the door's process group. The
+// run is stopped mid-copy by a test-only seam, the group is signalled, and the
+// run must still leave the whole notice and display file, no temporary file
+// and no lock, then end by the signal. A lock another program keeps on a
+// written file is waited for only until the deadline, for both programs.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/plain_console.h"
+#include "door/door_run.h"
+#include "door_board.h"
+#include "door_forms.h"
+#include "door_helpers.h"
+#include "run/notice_run.h"
+#include "support/door_program.h"
+#include "support/recording_process.h"
+#include "support/sample_bbs.h"
+#include "support/temp_tree.h"
+#include "support/tree_files.h"
+
+namespace greldock::testing {
+namespace {
+
+// A template far larger than one buffer, so the copy takes many writes.
+std::string largeTemplate() {
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "Line " + std::to_string(i) + " of the welcome.\r\n";
+    return text;
+}
+
+// The tree's host files that stop the run at one write, deep in the template
+// copy: the process tells the test through one pipe and goes on once the test
+// writes to the other.
+struct PausingFiles : TreeFiles {
+    PausingFiles(HostFiles& real, std::string driveC, int ready, int go)
+        : TreeFiles(real, std::move(driveC)), ready_(ready), go_(go) {}
+    HostResult write(int descriptor, const void* buffer, std::size_t size) override {
+        if (++writes_ == pauseAtWrite) {
+            char byte = 'r';
+            (void)!::write(ready_, &byte, 1);
+            (void)!::read(go_, &byte, 1);
+        }
+        return TreeFiles::write(descriptor, buffer, size);
+    }
+    static constexpr int pauseAtWrite = 20;
+    int ready_;
+    int go_;
+    int writes_ = 0;
+};
+
+struct Pipes {
+    int ready[2] = {-1, -1};
+    int go[2] = {-1, -1};
+    Pipes() {
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(go), 0);
+    }
+    ~Pipes() {
+        for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+    }
+};
+
+enum class Program { Greldock, Door };
+
+// Runs one program in a child process of its own group, stopped mid-copy;
+// sends the signals to the group, lets it go on, and gives how it ended.
+int runHungUp(const TempTree& tree, Program program, const std::vector<int>& signals) {
+    Pipes pipes;
+    pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        PosixFiles host;
+        PausingFiles files(host, tree.root(), pipes.ready[1], pipes.go[0]);
+        PosixProcess process;
+        if (program == Program::Greldock) {
+            runGreldock(files, process);
+        } else {
+            DoorHost door{files, process, [](std::string_view) {}};
+            DoorOptions options;
+            options.dropFile = tree.path("node1/door32.sys");
+            options.screenPath = tree.path("screen.log");
+            runDoor(door, options);
+        }
+        _exit(99);  // reached only if the signals were lost
+    }
+    setpgid(child, child);
+    char byte = 0;
+    EXPECT_EQ(read(pipes.ready[0], &byte, 1), 1);
+    for (int signal : signals) kill(-child, signal);
+    EXPECT_EQ(write(pipes.go[1], "g", 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+void writeHungUpBoard(const TempTree& tree) {
+    tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n20\r\nWELCOME.TXT\r\n");
+    tree.writeFile("BBS/WELCOME.TXT", largeTemplate());
+    tree.writeFile("BBS/TRIBBS.SYS", sampleDropFile({.userNumber = "1234", .level = "20"}));
+    tree.writeFile("BBS/DISPLAY/1.BBS", "THE NOTICE OF AN EARLIER CALL\r\n");
+    tree.writeFile("node1/door32.sys", crlf(door32Lines));
+}
+
+bool nodeLockIsFree(const TempTree& tree) {
+    int directory = open(tree.path("BBS").c_str(), O_RDONLY | O_DIRECTORY);
+    bool free = flock(directory, LOCK_EX | LOCK_NB) == 0;
+    close(directory);
+    return free;
+}
+
+struct HangUp {
+    const char* label;
+    Program program;
+    std::vector<int> signals;
+};
+
+const HangUp hangUps[] = {
+    {"greldock_sighup", Program::Greldock, {SIGHUP}},
+    {"greldock_sigterm", Program::Greldock, {SIGTERM}},
+    {"door_sighup", Program::Door, {SIGHUP}},
+    {"door_sighup_then_sigterm", Program::Door, {SIGHUP, SIGTERM}},
+};
+
+void PrintTo(const HangUp& hangUp, std::ostream* out) {
+    *out << hangUp.label;
+}
+
+class HangUps : public ::testing::TestWithParam<HangUp> {};
+
+TEST_P(HangUps, MidCopyLeaveTheWholeNoticeAndDisplayFile) {
+    const HangUp& hangUp = GetParam();
+    TempTree tree;
+    writeHungUpBoard(tree);
+    int signal = runHungUp(tree, hangUp.program, hangUp.signals);
+    EXPECT_EQ(signal, hangUp.signals.front());
+
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1234.BBS"), largeTemplate());
+    std::string notice = tree.readFile("BBS/DISPLAY/1.BBS");
+    EXPECT_NE(notice.find("User #: 1234\r\n"), std::string::npos) << notice;
+    EXPECT_TRUE(notice.ends_with("\r\n")) << notice;
+    for (const std::string& name : tree.listAll())
+        EXPECT_EQ(name.find(".greldock-door"), std::string::npos) << name;
+    EXPECT_TRUE(nodeLockIsFree(tree));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HangUps, ::testing::ValuesIn(hangUps),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Before its first write greldock-door may still end at once: a hang-up while
+// it waits for another node's lock leaves everything as it was.
+TEST(HangUpsBeforeTheFirstWrite, EndTheDoorAtOnceWithNothingWritten) {
+    TempTree tree;
+    writeHungUpBoard(tree);
+    std::vector<TreeEntry> before = snapshotOf(tree);
+    int held = open(tree.path("BBS").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    pid_t child = startQuietProgram(tree.root(), {"--wait", "60", "node1/door32.sys"});
+    // The node finds the lock held within a moment; it then waits for up to a minute.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(child, SIGHUP);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(held);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+// Another program keeps a shared lock on the notice file, as a viewer that
+// honours locks does.
+int holdNotice(const TempTree& tree) {
+    int notice = open(tree.path("BBS/DISPLAY/1.BBS").c_str(), O_RDONLY);
+    EXPECT_EQ(flock(notice, LOCK_SH), 0);
+    return notice;
+}
+
+// Sees which failure a run met.
+class FailureSeen final : public RunObserver {
+  public:
+    void failureRaised(FailureNumber number, Step, Trap, bool) override { number_ = number; }
+    std::optional<FailureNumber> number_;
+};
+
+TEST(LockHeldPastTheDeadline, FailsGreldocksOpenAsALockRefusal) {
+    TempTree tree;
+    writeHungUpBoard(tree);
+    int held = holdNotice(tree);
+    PosixFiles host(std::chrono::milliseconds(200));
+    TreeFiles files(host, tree.root());
+    RecordingProcess process;
+    PlainConsole console(process);
+    NoticeRun run(files, process, console);
+    FailureSeen seen;
+    run.setObserver(&seen);
+    const auto start = std::chrono::steady_clock::now();
+    run.run();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    close(held);
+    EXPECT_EQ(seen.number_, FailureNumber::PermissionDenied);
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_NE(process.output.find("TRIBBS.SYS not found or corrupted."), std::string::npos)
+        << process.output;
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), "THE NOTICE OF AN EARLIER CALL\r\n");
+}
+
+TEST(LockHeldPastTheDeadline, NamesTheFileInGreldockDoor) {
+    TempTree tree;
+    writeHungUpBoard(tree);
+    int held = holdNotice(tree);
+    DoorProgramRun run = runDoorProgram(tree.root(), {"--wait", "1", "node1/door32.sys"});
+    close(held);
+    EXPECT_EQ(run.exitStatus, 5);
+    EXPECT_NE(run.standardError.find("the lock on " + tree.path("BBS/DISPLAY/1.BBS") +
+                                     " stayed held for more than 1 second"),
+              std::string::npos)
+        << run.standardError;
+    EXPECT_EQ(run.standardError.find("another node"), std::string::npos) << run.standardError;
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), "THE NOTICE OF AN EARLIER CALL\r\n");
+}
+
+}  // namespace
+}  // namespace greldock::testing
