@@ -28,11 +28,17 @@ deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
 echo "package $(basename "$deb")"
 
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-package-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
 # lintian: no error and no warning; and every override still matches a tag,
 # so that none outlives its reason.
 # lintian's advice not to run as root is no finding about the package.
 lintian_status=0
-report=$(lintian --display-info --fail-on error,warning "$deb" 2>&1) || lintian_status=$?
+# lintian leaves files of its own in TMPDIR; they go with the scratch folder.
+mkdir "$scratch/lintian"
+report=$(TMPDIR="$scratch/lintian" lintian --display-info --fail-on error,warning "$deb" 2>&1) ||
+    lintian_status=$?
 report=$(grep -v '^running with root privileges is not recommended!$' <<<"$report" || true)
 if [ "$lintian_status" -ne 0 ]; then
     echo "$report" >&2
@@ -43,8 +49,6 @@ if grep -E "^[A-Z]: greldock: (unused|mismatched)-override" <<<"$report"; then
 fi
 echo "lintian: no error, no warning"
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-package-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 
