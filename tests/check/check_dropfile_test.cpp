@@ -14,6 +14,7 @@
 #include "door/door_board.h"
 #include "door/door_forms.h"
 #include "support/door_program.h"
+#include "support/refused_drop_files.h"
 
 namespace greldock::testing {
 namespace {
@@ -122,42 +123,28 @@ TEST(DropFilePreviewReport, ShowsEachValueWithItsSource) {
     EXPECT_THAT(run.output, HasSubstr("Johnny"));
 }
 
-struct RefusedCase {
-    const char* label;
-    const char* dropFile;
-    std::string bytes;
-    const char* reason;
-};
-
-const RefusedCase refusedCases[] = {
-    {"too_few_lines", "node1/door.sys", "COM1:\n2400\n8\n1\n",
-     "node1/door.sys: line 5: missing: the file ends after 4 lines"},
-    {"dorinfo", "node1/DORINFO1.DEF", "SOME BBS\r\n", "choose DOOR32.SYS or DOOR.SYS"},
-};
-
-void PrintTo(const RefusedCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-class RefusedDropFile : public ::testing::TestWithParam<RefusedCase> {};
+class RefusedDropFile : public ::testing::TestWithParam<DropFileRefusal> {};
 
 TEST_P(RefusedDropFile, GivesItsOwnStatusAndTheReasonAndChangesNothing) {
-    const RefusedCase& c = GetParam();
+    const DropFileRefusal& refusal = GetParam();
     TempTree tree;
     writeBoard(tree, 10);
     tree.writeFile("BBS/TRIBBS.SYS", joinLines(dropFileLines()));
-    tree.writeFile(c.dropFile, c.bytes);
+    if (refusal.kind == DropFileRefusal::Kind::Directory)
+        tree.makeDirectory(refusal.path);
+    else if (refusal.kind == DropFileRefusal::Kind::Bytes)
+        tree.writeFile(refusal.path, refusal.bytes);
     auto before = snapshot(tree.root());
-    ProgramRun run = runCheckProgram(tree.root(), {"--dropfile", c.dropFile});
+    ProgramRun run = runCheckProgram(tree.root(), {"--dropfile", refusal.path});
     EXPECT_EQ(run.exitStatus, doorWouldRefuse) << run.output;
     EXPECT_THAT(run.output, HasSubstr("greldock-door refuses it: "));
-    EXPECT_THAT(run.output, HasSubstr(c.reason));
+    EXPECT_THAT(run.output, HasSubstr(refusal.reasonPart));
     EXPECT_THAT(run.output, HasSubstr("exits with status 4"));
     EXPECT_THAT(run.output, Not(HasSubstr("\nRun\n")));
     EXPECT_EQ(snapshot(tree.root()), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(DropFilePreview, RefusedDropFile, ::testing::ValuesIn(refusedCases),
+INSTANTIATE_TEST_SUITE_P(DropFilePreview, RefusedDropFile, ::testing::ValuesIn(dropFileRefusals()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DropFilePreviewArguments, FormatWithoutADropFileIsAWrongArgument) {

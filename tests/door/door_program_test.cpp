@@ -17,6 +17,7 @@
 #include "door_board.h"
 #include "door_forms.h"
 #include "door_helpers.h"
+#include "support/refused_drop_files.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 
@@ -172,61 +173,38 @@ TEST(DoorProgram, UserNumberOneIsConvertedAndTheRunEndsInTheTemplateExit) {
     EXPECT_EQ(run.standardError, bannerBytes + templateTrapLines("WELCOME.TXT"));
 }
 
-struct BadDropFile {
-    const char* label;
-    const char* argument;  // the drop file as named on the command line
-    std::string bytes;     // written at node1/<name> unless the case makes its own
-    const char* messagePart;
-};
-
-std::string tribbsWithUser(const std::string& number) {
-    return joinLines(withLine(tribbsLines, 1, number), "\n");
+// Lays a refused drop file in a tree as the case has it.
+void layRefusedDropFile(const TempTree& tree, const DropFileRefusal& refusal) {
+    if (refusal.kind == DropFileRefusal::Kind::Directory)
+        tree.makeDirectory(refusal.path);
+    else if (refusal.kind == DropFileRefusal::Kind::Bytes)
+        tree.writeFile(refusal.path, refusal.bytes);
 }
 
-const BadDropFile badDropFiles[] = {
-    {"missing", "node1/none.sys", "", "node1/none.sys: cannot be read: No such file or directory"},
-    {"empty", "node1/door.sys", "", "node1/door.sys: is empty"},
-    {"directory", "node1/dir.sys", "", "node1/dir.sys: cannot be read: Is a directory"},
-    {"binary", "node1/door.sys", std::string("COM1:\r\n\0\0\0\r\n", 12),
-     "node1/door.sys: line 2: "},
-    {"far_too_few_lines", "node1/door.sys", "COM1:\n2400\n8\n1\n",
-     "node1/door.sys: line 5: missing: the file ends after 4 lines"},
-    {"user_number_climbs_out", "node1/tribbs.sys", tribbsWithUser("..\\..\\x"),
-     "node1/tribbs.sys: line 1: "},
-    {"user_number_nine_characters", "node1/tribbs.sys", tribbsWithUser("123456789"),
-     "does not make a DOS file name (123456789.BBS)"},
-    {"dorinfo", "node1/DORINFO1.DEF", "SOME BBS\r\n", "choose DOOR32.SYS or DOOR.SYS"},
-};
-
-void PrintTo(const BadDropFile& bad, std::ostream* out) {
-    *out << bad.label;
-}
-
-class DoorProgramRefusals : public ::testing::TestWithParam<BadDropFile> {};
+class DoorProgramRefusals : public ::testing::TestWithParam<DropFileRefusal> {};
 
 TEST_P(DoorProgramRefusals, StatusFourAMessageAndTheTreeUnchanged) {
-    const BadDropFile& bad = GetParam();
+    const DropFileRefusal& refusal = GetParam();
     TempTree tree;
     writeBoard(tree, 10);
     tree.writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines()));
-    std::string label = bad.label;
-    if (label == "directory")
-        tree.makeDirectory("node1/dir.sys");
-    else if (label != "missing")
-        tree.writeFile(bad.argument, bad.bytes);
+    layRefusedDropFile(tree, refusal);
     std::vector<TreeEntry> before = snapshotOf(tree);
 
-    DoorProgramRun run = runDoorProgram(tree.root(), {bad.argument});
+    DoorProgramRun run = runDoorProgram(tree.root(), {refusal.path});
 
     EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(run.standardOutput, "");
-    EXPECT_TRUE(run.standardError.starts_with("greldock-door: ")) << run.standardError;
-    EXPECT_NE(run.standardError.find(bad.messagePart), std::string::npos) << run.standardError;
+    std::string named = "greldock-door: " + refusal.path + ": ";
+    if (refusal.line > 0)
+        named += "line " + std::to_string(refusal.line) + ": ";
+    EXPECT_TRUE(run.standardError.starts_with(named)) << run.standardError;
+    EXPECT_NE(run.standardError.find(refusal.reasonPart), std::string::npos) << run.standardError;
     EXPECT_EQ(run.standardError.find("GRELDOCK.EXE"), std::string::npos) << "greldock ran";
     EXPECT_EQ(snapshotOf(tree), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(BadInput, DoorProgramRefusals, ::testing::ValuesIn(badDropFiles),
+INSTANTIATE_TEST_SUITE_P(BadInput, DoorProgramRefusals, ::testing::ValuesIn(dropFileRefusals()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // Run as root, a file without read permission is still read: only another

@@ -6,75 +6,25 @@
 #include <vector>
 
 #include "door_helpers.h"
+#include "support/refused_drop_files.h"
 
 namespace greldock::testing {
 namespace {
 
-// A DOOR32.SYS with one line changed.
-std::string door32With(std::size_t line, const std::string& value) {
-    std::vector<std::string> lines{"0",   "0",  "2400", "Example BBS", "1", "Pat",
-                                   "Pat", "10", "60",   "1",           "1"};
-    lines[line - 1] = value;
-    return crlf(lines);
+std::vector<DropFileRefusal> refusedContents() {
+    std::vector<DropFileRefusal> contents;
+    for (const DropFileRefusal& refusal : dropFileRefusals()) {
+        if (refusal.kind == DropFileRefusal::Kind::Bytes)
+            contents.push_back(refusal);
+    }
+    return contents;
 }
 
-std::string tribbsWithUserNumber(const std::string& number) {
-    std::vector<std::string> lines(20, "x");
-    lines[0] = number;
-    lines[3] = "10";
-    return crlf(lines);
-}
-
-struct RefusalCase {
-    const char* label;
-    std::string bytes;
-    const char* fileName;
-    std::size_t line;        // the line the refusal names; 0 for the whole file
-    const char* reasonPart;  // words the reason holds
-};
-
-const RefusalCase refusalCases[] = {
-    {"empty", "", "door.sys", 0, "is empty"},
-    {"only_an_end_of_file_mark", "\x1a", "door32.sys", 0, "is empty"},
-    {"nul_bytes", std::string("COM1:\r\n2400\r\n\0\0\0\0", 17), "door.sys", 3,
-     "binary data (byte 0)"},
-    {"escape_byte", door32With(6, "Pat\x1b[2J"), "door32.sys", 6, "binary data (byte 27)"},
-    {"far_too_few_lines_door_sys", crlf({"COM1:", "2400", "8", "1"}), "door.sys", 5,
-     "ends after 4 lines, and a DOOR.SYS (31-line form) has at least 26"},
-    {"far_too_few_lines_tribbs_sys", crlf(std::vector<std::string>(18, "1")), "tribbs.sys", 19,
-     "ends after 18 lines, and a TRIBBS.SYS has at least 19"},
-    {"door32_sys_one_line_short", door32With(1, "0").substr(0, door32With(1, "0").rfind("1\r\n")),
-     "door32.sys", 11, "at least 11"},
-    {"user_number_climbs_out", tribbsWithUserNumber("..\\..\\x"), "tribbs.sys", 1,
-     "does not make a DOS file name (..\\..\\x.BBS)"},
-    {"user_number_nine_characters", tribbsWithUserNumber("123456789"), "tribbs.sys", 1,
-     "does not make a DOS file name (123456789.BBS)"},
-    {"user_number_with_a_slash", tribbsWithUserNumber("a/b"), "tribbs.sys", 1,
-     "does not make a DOS file name"},
-    {"user_number_with_a_dot", tribbsWithUserNumber("1.2"), "tribbs.sys", 1,
-     "does not make a DOS file name"},
-    {"user_number_empty", door32With(5, "  "), "door32.sys", 5, "user record number is empty"},
-    {"dorinfo", crlf(std::vector<std::string>(13, "1")), "/bbs/node1/DORINFO1.DEF", 0,
-     "choose DOOR32.SYS or DOOR.SYS"},
-    {"dorinfo_lower_case", "", "dorinfo2.def", 0, "DORINFOx.DEF does not carry"},
-    // A DORINFOx.DEF under another name, 12 lines as one writer leaves it.
-    {"dorinfo_shape_under_another_name",
-     crlf({"THE BOARD", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", " 0", "JANE", "DOE",
-           "TINYTOWN, ST", "1", "10", "60"}),
-     "/bbs/node1/dropfile", 0, "has the shape of a DORINFOx.DEF"},
-    {"line_longer_than_a_text_value", door32With(6, std::string(32768, 'a')), "door32.sys", 6,
-     "longer than 32767 bytes"},
-};
-
-void PrintTo(const RefusalCase& refusal, std::ostream* out) {
-    *out << refusal.label;
-}
-
-class Refusals : public ::testing::TestWithParam<RefusalCase> {};
+class Refusals : public ::testing::TestWithParam<DropFileRefusal> {};
 
 TEST_P(Refusals, NameTheLineAndTheReason) {
-    const RefusalCase& refusal = GetParam();
-    DropFileReading reading = readDropFile(refusal.bytes, refusal.fileName, std::nullopt);
+    const DropFileRefusal& refusal = GetParam();
+    DropFileReading reading = readDropFile(refusal.bytes, refusal.path, std::nullopt);
     ASSERT_FALSE(reading.converted);
     ASSERT_TRUE(reading.refusal);
     EXPECT_EQ(reading.refusal->line, refusal.line);
@@ -82,7 +32,7 @@ TEST_P(Refusals, NameTheLineAndTheReason) {
         << reading.refusal->reason;
 }
 
-INSTANTIATE_TEST_SUITE_P(BadDropFiles, Refusals, ::testing::ValuesIn(refusalCases),
+INSTANTIATE_TEST_SUITE_P(BadDropFiles, Refusals, ::testing::ValuesIn(refusedContents()),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(UserNumbers, ThatMakeADisplayFileNameAreTaken) {
