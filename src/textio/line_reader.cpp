@@ -42,15 +42,9 @@ bool LineReader::endOfFile(int channel) {
     if (open->atEnd)
         return true;
     // Looking at the buffer reads what readByte would, without the step back.
-    if (!channels_.observed()) {
-        if (open->position < open->dataEnd)
-            return false;
-        return channels_.bufferedInput(channel).empty();
-    }
-    if (!channels_.readByte(channel))
-        return true;
-    channels_.unreadByte(channel);
-    return false;
+    if (open->position < open->dataEnd)
+        return false;
+    return channels_.bufferedInput(channel).empty();
 }
 
 std::string LineReader::readLine(int channel) {
@@ -128,7 +122,7 @@ std::string_view LineReader::takeLinesAsWritten(int channel, bool& oddLineNext) 
     oddLineNext = false;
     const FileChannel* open =
         channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
-    if (open == nullptr || open->mode != OpenMode::Input || channels_.observed())
+    if (open == nullptr || open->mode != OpenMode::Input)
         return {};
     std::string_view block = channels_.bufferedInput(channel);
     // The block looked at may have just been read: its NUL is known only now.
@@ -165,15 +159,9 @@ void LineReader::appendBytes(std::string& line, std::string_view bytes) {
 }
 
 void LineReader::skipLineFeedAfterReturn(int channel) {
-    if (!channels_.observed()) {
-        std::string_view next = channels_.bufferedInput(channel);
-        if (!next.empty() && static_cast<unsigned char>(next.front()) == lineFeed)
-            channels_.consumeInput(channel, 1);
-        return;
-    }
-    auto next = channels_.readByte(channel);
-    if (next && *next != lineFeed)
-        channels_.unreadByte(channel);
+    std::string_view next = channels_.bufferedInput(channel);
+    if (!next.empty() && static_cast<unsigned char>(next.front()) == lineFeed)
+        channels_.consumeInput(channel, 1);
 }
 
 }  // namespace greldock

@@ -38,7 +38,7 @@ class LineReader {
     // ends a line and an LF behind it, and none holds a NUL. They are
     // consumed, and the view is good until the next read on the channel. It is
     // empty when the next line is not such a line or does not lie whole in the
-    // buffer, and when every byte read is observed one by one. When lines were
+    // buffer. When lines were
     // taken and the buffer holds more, that next line is no such line, and
     // oddLineNext is set: readLine is the way to read it.
     std::string_view takeLinesAsWritten(int channel, bool& oddLineNext);
