@@ -31,6 +31,32 @@ std::size_t endOfPlainBytes(std::string_view block, std::size_t from, bool mayHo
     return from + end;
 }
 
+// The length of the whole lines at the front of a block whose copy, each with
+// CR LF for its line end, is their very bytes: each ends in a CR that ends a
+// line and an LF behind it. The block holds no NUL; a line may have begun in
+// the block before, with a plain byte last.
+std::size_t endOfLinesAsWritten(std::string_view block) {
+    std::size_t lineStart = 0;  // where the line at hand begins
+    std::size_t from = 0;       // where the next CR is looked for
+    while (from < block.size()) {
+        const void* found = std::memchr(block.data() + from, carriageReturn, block.size() - from);
+        if (found == nullptr)
+            break;
+        auto at = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
+        // Behind an LF of the same line a CR is data, copied as it stands.
+        if (at > lineStart && static_cast<unsigned char>(block[at - 1]) == lineFeed) {
+            from = at + 1;
+            continue;
+        }
+        // A CR with no LF behind it, or with the next block still to tell,
+        // leaves its line to readLine.
+        if (at + 1 == block.size() || static_cast<unsigned char>(block[at + 1]) != lineFeed)
+            break;
+        lineStart = from = at + 2;
+    }
+    return lineStart;
+}
+
 }  // namespace
 
 bool LineReader::endOfFile(int channel) {
@@ -63,8 +89,15 @@ void LineReader::readLine(int channel, std::string& line) {
         raiseFailure(FailureNumber::InputPastEndOfFile);
 
     line.clear();
+    if (!readRestOfLine(channel, line))
+        raiseFailure(FailureNumber::InputPastEndOfFile);
+}
+
+bool LineReader::readRestOfLine(int channel, std::string& line) {
+    const FileChannel& open = *channels_.find(channel);
     bool readAny = false;
-    // Behind an LF (or a run of them) a CR is data, not a line end.
+    // Behind an LF (or a run of them) a CR is data, not a line end. What a
+    // line holds before it is read on here ends in a plain byte.
     bool afterLineFeed = false;
     // Whole runs of plain bytes are taken from the channel's buffer at once;
     // only CR, LF and NUL need a look of their own.
@@ -74,7 +107,7 @@ void LineReader::readLine(int channel, std::string& line) {
             break;
         readAny = true;
         // Known once the block is in: most blocks hold no NUL to look for.
-        bool mayHoldNul = open->firstNul < open->dataEnd;
+        bool mayHoldNul = open.firstNul < open.dataEnd;
         std::size_t at = 0;
         while (at < block.size()) {
             std::size_t plain = endOfPlainBytes(block, at, mayHoldNul);
@@ -88,7 +121,7 @@ void LineReader::readLine(int channel, std::string& line) {
             if (byte == carriageReturn && !afterLineFeed) {
                 channels_.consumeInput(channel, at);
                 skipLineFeedAfterReturn(channel);
-                return;
+                return true;
             }
             afterLineFeed = byte == lineFeed;
             if (byte != nul)
@@ -96,59 +129,55 @@ void LineReader::readLine(int channel, std::string& line) {
         }
         channels_.consumeInput(channel, block.size());
     }
-    if (!readAny)
-        raiseFailure(FailureNumber::InputPastEndOfFile);
+    return readAny;
 }
 
-std::string_view LineReader::readLineInPlace(int channel, std::string& spill) {
-    const FileChannel* open =
-        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
-    if (open != nullptr && open->mode == OpenMode::Input) {
-        std::string_view block = channels_.bufferedInput(channel);
-        std::size_t end = endOfPlainBytes(block, 0, open->firstNul < open->dataEnd);
-        // Taking the line, its CR and its LF at once delivers the very bytes,
-        // in the same order, that reading them one step after another does.
-        if (end + 1 < block.size() && static_cast<unsigned char>(block[end]) == carriageReturn &&
-            static_cast<unsigned char>(block[end + 1]) == lineFeed) {
-            channels_.consumeInput(channel, end + 2);
-            return block.substr(0, end);
-        }
-    }
-    readLine(channel, spill);
-    return spill;
-}
-
-std::string_view LineReader::takeLinesAsWritten(int channel, bool& oddLineNext) {
-    oddLineNext = false;
-    const FileChannel* open =
-        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
-    if (open == nullptr || open->mode != OpenMode::Input)
-        return {};
-    std::string_view block = channels_.bufferedInput(channel);
-    // The block looked at may have just been read: its NUL is known only now.
-    if (open->firstNul < open->dataEnd)
-        return {};
-    std::size_t lineStart = 0;  // where the line at hand begins
-    std::size_t from = 0;       // where the next CR is looked for
-    while (from < block.size()) {
-        const void* found = std::memchr(block.data() + from, carriageReturn, block.size() - from);
-        if (found == nullptr)
+void LineReader::copyLines(int from, int to) {
+    std::string carried;  // the start of a line that runs on into the next block
+    std::string line;
+    while (true) {
+        std::string_view block = channels_.bufferedInput(from);
+        if (block.empty())
             break;
-        auto at = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
-        // Behind an LF of the same line a CR is data, copied as it stands.
-        if (at > lineStart && static_cast<unsigned char>(block[at - 1]) == lineFeed) {
-            from = at + 1;
+        const FileChannel& open = *channels_.find(from);
+        bool mayHoldNul = open.firstNul < open.dataEnd;
+        std::size_t whole = mayHoldNul ? 0 : endOfLinesAsWritten(block);
+        if (!carried.empty()) {
+            // The carried line ends as written in this block, or is read on to its end.
+            if (whole == 0) {
+                readRestOfLine(from, carried);
+                writeLine(to, carried);
+                carried.clear();
+                continue;
+            }
+            channels_.writeText(to, carried);
+            carried.clear();
+        }
+        if (whole > 0) {
+            channels_.writeText(to, block.substr(0, whole));
+            channels_.consumeInput(from, whole);
+            block.remove_prefix(whole);
+            if (block.empty())
+                continue;
+        }
+        // The plain start of a line that the block cuts off is kept until the
+        // next block tells how the line ends.
+        if (!mayHoldNul && endOfPlainBytes(block, 0, false) == block.size()) {
+            carried.assign(block);
+            channels_.consumeInput(from, block.size());
             continue;
         }
-        // A CR with no LF behind it, or with the next block still to tell,
-        // leaves its line to readLine.
-        if (at + 1 == block.size() || static_cast<unsigned char>(block[at + 1]) != lineFeed)
-            break;
-        lineStart = from = at + 2;
+        readLine(from, line);
+        writeLine(to, line);
     }
-    channels_.consumeInput(channel, lineStart);
-    oddLineNext = lineStart > 0 && lineStart < block.size();
-    return block.substr(0, lineStart);
+    // The end of the file completes the last line.
+    if (!carried.empty())
+        writeLine(to, carried);
+}
+
+void LineReader::writeLine(int channel, std::string_view line) {
+    channels_.writeText(channel, line);
+    channels_.endLine(channel);
 }
 
 void LineReader::appendBytes(std::string& line, std::string_view bytes) {
