@@ -34,14 +34,18 @@ std::size_t endOfPlainBytes(std::string_view block, std::size_t from, bool mayHo
 // The length of the whole lines at the front of a block whose copy, each with
 // CR LF for its line end, is their very bytes: each ends in a CR that ends a
 // line and an LF behind it. The block holds no NUL; a line may have begun in
-// the block before, with a plain byte last.
-std::size_t endOfLinesAsWritten(std::string_view block) {
+// the block before, with a plain byte last. crBehind tells whether a CR stands
+// behind them.
+std::size_t endOfLinesAsWritten(std::string_view block, bool& crBehind) {
+    crBehind = true;
     std::size_t lineStart = 0;  // where the line at hand begins
     std::size_t from = 0;       // where the next CR is looked for
     while (from < block.size()) {
         const void* found = std::memchr(block.data() + from, carriageReturn, block.size() - from);
-        if (found == nullptr)
+        if (found == nullptr) {
+            crBehind = from > lineStart;
             break;
+        }
         auto at = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
         // Behind an LF of the same line a CR is data, copied as it stands.
         if (at > lineStart && static_cast<unsigned char>(block[at - 1]) == lineFeed) {
@@ -141,7 +145,8 @@ void LineReader::copyLines(int from, int to) {
             break;
         const FileChannel& open = *channels_.find(from);
         bool mayHoldNul = open.firstNul < open.dataEnd;
-        std::size_t whole = mayHoldNul ? 0 : endOfLinesAsWritten(block);
+        bool crBehind = true;
+        std::size_t whole = mayHoldNul ? 0 : endOfLinesAsWritten(block, crBehind);
         if (!carried.empty()) {
             // The carried line ends as written in this block, or is read on to its end.
             if (whole == 0) {
@@ -162,7 +167,9 @@ void LineReader::copyLines(int from, int to) {
         }
         // The plain start of a line that the block cuts off is kept until the
         // next block tells how the line ends.
-        if (!mayHoldNul && endOfPlainBytes(block, 0, false) == block.size()) {
+        bool plainRest = !mayHoldNul && !crBehind &&
+                         std::memchr(block.data(), lineFeed, block.size()) == nullptr;
+        if (plainRest) {
             carried.assign(block);
             channels_.consumeInput(from, block.size());
             continue;
