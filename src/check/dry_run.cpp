@@ -10,23 +10,6 @@
 
 namespace greldock {
 
-namespace {
-
-bool opened(const ChannelOpen* open) {
-    return open != nullptr && !open->failure;
-}
-
-// The failure the run met while it was at a step, if it met one there.
-std::optional<RaisedFailure> failureAtStep(const RunRecord& record, Step step) {
-    for (const RaisedFailure& failure : record.failures()) {
-        if (failure.step == step)
-            return failure;
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
 CheckResult DryRun::run(HostFiles& runFiles) {
     CheckResult result;
     DriveTable drives = DriveTable::fromHost(overlay_);
@@ -42,7 +25,8 @@ CheckResult DryRun::run(HostFiles& runFiles) {
 
     overlay_.onStop({});
     result.stop = overlay_.stop();
-    replayRecords(drives, result);
+    result.configFields = fieldsOf(result.record, configChannel, configFields());
+    result.callerFields = fieldsOf(result.record, dropFileChannel, callerFields());
     predictFiles(result);
     describeFoundFiles(result);
     noteRoomForWrittenFiles(result);
@@ -95,37 +79,34 @@ void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
         result.currentDirectory += "\\";
 }
 
-// Reads the configuration and the drop file again, with the same reader calls,
-// to show each field with the bytes it came from. The overlay holds what the
-// run left, so the reads see what the run saw.
-void DryRun::replayRecords(const DriveTable& drives, CheckResult& result) {
-    const RunRecord& record = result.record;
-    ChannelTable channels(overlay_, drives);
-    struct Replay {
-        int channel;
-        Step step;
-        std::span<const FieldDefinition> definitions;
-        std::optional<ReplayedRecord>& into;
-    };
-    for (const Replay& replay :
-         {Replay{configChannel, Step::ReadConfig, configFields(), result.configFields},
-          Replay{dropFileChannel, Step::ReadCallerInfo, callerFields(), result.callerFields}}) {
-        const ChannelOpen* open = record.openOf(replay.channel);
-        if (!opened(open) || !record.reached(replay.step))
+std::optional<ReplayedRecord> DryRun::fieldsOf(const RunRecord& record, int channel,
+                                               std::span<const FieldDefinition> definitions) const {
+    std::vector<FieldRead> reads = record.fieldsRead(channel);
+    const ChannelOpen* open = record.openOf(channel);
+    if (reads.empty() || open == nullptr || !open->location)
+        return std::nullopt;
+    std::string_view file = overlay_.bytesRead(open->location->hostPath);
+    ReplayedRecord fields;
+    // The record's reader reads the fields in the order of their definitions.
+    for (std::size_t i = 0; i < reads.size() && i < definitions.size(); ++i) {
+        const FieldRead& read = reads[i];
+        ReplayedField& field = fields.fields.emplace_back();
+        field.definition = &definitions[i];
+        std::size_t start = std::min<std::size_t>(read.start, file.size());
+        std::size_t end = std::min<std::size_t>(read.end, file.size());
+        field.bytes = std::string(file.substr(start, end - start));
+        field.metEnd = read.metEnd;
+        field.failure = read.failure;
+        if (!read.value)
             continue;
-        try {
-            channels.openChannel(open->pathAsBuilt, replay.channel, OpenMode::Input);
-        } catch (const Failure&) {
-            continue;  // only a host that changed under the run gets here
-        }
-        std::optional<RaisedFailure> failed = failureAtStep(record, replay.step);
-        std::optional<int> budget;
-        if (failed)
-            budget = record.bytesRead(replay.channel);
-        replay.into = replayFields(channels, replay.channel, replay.definitions, budget,
-                                   failed ? failed->number : FailureNumber::DeviceIoError);
+        if (const auto* text = std::get_if<std::string>(&*read.value))
+            field.text = *text;
+        if (const auto* int16 = std::get_if<std::int16_t>(&*read.value))
+            field.int16 = *int16;
+        if (const auto* float32 = std::get_if<float>(&*read.value))
+            field.float32 = *float32;
     }
-    channels.closeAllChannels([](const Failure&) {});
+    return fields;
 }
 
 void DryRun::predictFiles(CheckResult& result) {

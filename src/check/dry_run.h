@@ -2,16 +2,32 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "check/door_preview.h"
-#include "check/field_replay.h"
 #include "check/run_record.h"
 #include "platform/drive_table.h"
 #include "platform/overlay_files.h"
 
 namespace greldock {
+
+// A field as the run read it, with the bytes it was read from.
+struct ReplayedField {
+    const FieldDefinition* definition = nullptr;
+    std::string bytes;    // what the read consumed from the file, terminator included
+    bool metEnd = false;  // the read met the end of the file
+    std::optional<FailureNumber> failure;  // the read failed; no value
+    std::string text;
+    std::int16_t int16 = 0;
+    float float32 = 0;
+};
+
+struct ReplayedRecord {
+    std::vector<ReplayedField> fields;  // up to and including a field that failed
+    bool complete() const { return !fields.empty() && !fields.back().failure; }
+};
 
 // A drive as the run sees it.
 struct DriveLine {
@@ -76,7 +92,9 @@ class DryRun {
 
   private:
     void describeDrives(const DriveTable& drives, CheckResult& result);
-    void replayRecords(const DriveTable& drives, CheckResult& result);
+    // Each field the run read, with its bytes cut from what the overlay kept of its file.
+    std::optional<ReplayedRecord> fieldsOf(const RunRecord& record, int channel,
+                                           std::span<const FieldDefinition> definitions) const;
     void predictFiles(CheckResult& result);
     void describeFoundFiles(CheckResult& result);
     void noteRoomForWrittenFiles(CheckResult& result);

@@ -323,17 +323,9 @@ void lfOnlyTemplateHint(const CheckResult& result, OverlayFiles& files,
     HostFileFacts facts;
     if (!described(files, path, facts) || facts.kind != HostFileKind::Regular)
         return;
-    HostResult opened = files.openForReading(path);
-    if (!opened.ok())
-        return;
-    // The first block tells; the run itself reads in blocks of this size.
-    std::string start(channelBufferSize, '\0');
-    HostResult got = files.read(static_cast<int>(opened.value), start.data(), start.size());
-    files.close(static_cast<int>(opened.value));
-    if (!got.ok())
-        return;
-    start.resize(static_cast<std::size_t>(got.value));
-    if (start.find('\n') == std::string::npos || start.find('\r') != std::string::npos)
+    // The first block the run read tells; the run reads in blocks of this size.
+    std::string_view start = files.bytesRead(path).substr(0, channelBufferSize);
+    if (start.find('\n') == std::string_view::npos || start.find('\r') != std::string_view::npos)
         return;
     hints.push_back("The template " + visibleBytes(path) +
                     " has lines that end in LF only. greldock ends a line at a CR, so it copies"

@@ -2,8 +2,13 @@
 
 namespace greldock {
 
-int RunRecord::bytesRead(int channel) const {
-    return channel >= 0 && channel < 256 ? bytesRead_[static_cast<std::size_t>(channel)] : 0;
+std::vector<FieldRead> RunRecord::fieldsRead(int channel) const {
+    std::vector<FieldRead> found;
+    for (const FieldRead& field : fields_) {
+        if (field.channel == channel)
+            found.push_back(field);
+    }
+    return found;
 }
 
 const ChannelOpen* RunRecord::openOf(int channel) const {
@@ -89,11 +94,6 @@ void RunRecord::openFailed(int /*number*/, FailureNumber failure) {
 void RunRecord::closeFailed(int number, FailureNumber failure) {
     // Only the end of the run closes through here, where no trap takes a failure.
     events_.push_back(RaisedFailure{failure, step_, trap_, false, number});
-}
-
-void RunRecord::byteRead(int number, std::optional<unsigned char> /*byte*/) {
-    if (number >= 0 && number < 256)
-        ++bytesRead_[static_cast<std::size_t>(number)];
 }
 
 }  // namespace greldock

@@ -47,8 +47,9 @@ class RunRecord final : public RunObserver {
     const std::vector<RunEvent>& events() const { return events_; }
     RunEnding ending() const { return ending_; }
     int exitStatus() const { return exitStatus_; }
-    // The bytes the run took from a channel (end-of-file answers included).
-    int bytesRead(int channel) const;
+    // The fields the run read from a channel, in order, up to and including
+    // one whose read failed.
+    std::vector<FieldRead> fieldsRead(int channel) const;
     // The open of a channel number, if the run tried one.
     const ChannelOpen* openOf(int channel) const;
     // The failures of the run, in order.
@@ -72,7 +73,7 @@ class RunRecord final : public RunObserver {
     void hostLocated(const HostLocation& location) override;
     void openFailed(int number, FailureNumber failure) override;
     void closeFailed(int number, FailureNumber failure) override;
-    void byteRead(int number, std::optional<unsigned char> byte) override;
+    void fieldRead(const FieldRead& field) override { fields_.push_back(field); }
 
   private:
     ChannelOpen* openInProgress();
@@ -84,7 +85,7 @@ class RunRecord final : public RunObserver {
     int exitStatus_ = 0;
     std::optional<RunConfig> config_;
     std::optional<CallerInfo> caller_;
-    std::vector<int> bytesRead_ = std::vector<int>(256, 0);
+    std::vector<FieldRead> fields_;
 };
 
 }  // namespace greldock

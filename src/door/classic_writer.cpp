@@ -6,8 +6,6 @@
 #include <cmath>
 #include <system_error>
 
-#include "platform/drive_table.h"
-#include "platform/memory_file_host.h"
 #include "records/caller_info.h"
 #include "textio/channel_table.h"
 #include "textio/text.h"
@@ -149,12 +147,10 @@ WrittenClassicForm writeClassicForm(const ClassicValues& values) {
 
 std::optional<RoundTripProblem> checkRoundTrip(const std::string& bytes,
                                                const ClassicValues& intended) {
-    MemoryFileHost host("TRIBBS.SYS", bytes);
-    DriveTable drives = DriveTable::fromRoots({{'C', "/"}}, "/");
-    ChannelTable channels(host, drives);
+    ChannelTable channels;
     RoundTripProblem problem;
     try {
-        channels.openChannel(host.dosPath(), readBackChannel, OpenMode::Input);
+        channels.openBytes(bytes, readBackChannel);
         ClassicValues readBack = valuesOf(readCallerInfo(channels, readBackChannel));
         for (std::size_t i = 0; i < classicFieldCount; ++i) {
             if (!sameValue(classicFields()[i].type, readBack[i], intended[i]))

@@ -297,12 +297,30 @@ HostResult OverlayFiles::create(const std::string& path) {
     return newHandle({-1, &file, 0, true, false, path});
 }
 
+std::string_view OverlayFiles::bytesRead(const std::string& path) const {
+    auto found = readBytes_.find(path);
+    return found == readBytes_.end() ? std::string_view() : std::string_view(found->second);
+}
+
+// Every handle reads its file from the start, so what one keeps is the file's
+// first bytes; a second handle on the same file reads what is kept already.
+void OverlayFiles::keepRead(Handle& handle, const void* bytes, std::size_t count) {
+    std::string& kept = readBytes_[handle.hostPath];
+    if (handle.readOffset == kept.size() && kept.size() < keptReadCeiling) {
+        std::size_t taken = std::min(count, keptReadCeiling - kept.size());
+        kept.append(static_cast<const char*>(bytes), taken);
+    }
+    handle.readOffset += count;
+}
+
 HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
     Handle* handle = findHandle(descriptor);
     if (handle == nullptr)
         return HostResult::failure(EBADF);
     if (handle->hostDescriptor >= 0) {
         HostResult got = host_.read(handle->hostDescriptor, buffer, size);
+        if (got.ok())
+            keepRead(*handle, buffer, static_cast<std::size_t>(got.value));
         // A device with nothing to give yet: the real run would wait for it.
         if (!handle->device)
             return got;
@@ -321,6 +339,8 @@ HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
         handle->position < content.size() ? std::min(size, content.size() - handle->position) : 0;
     std::memcpy(buffer, content.data() + handle->position, count);
     handle->position += count;
+    if (!handle->writable)
+        keepRead(*handle, buffer, count);
     return HostResult::success(static_cast<long>(count));
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_files.h"
@@ -17,6 +18,10 @@ inline constexpr std::size_t writtenFileCeiling = 8 * 1024 * 1024;
 // The most a dry run reads from one device. A device gives bytes without end
 // (/dev/zero): a run that reads past this would read on for ever.
 inline constexpr std::size_t deviceReadCeiling = 1024 * 1024;
+// The most a dry run keeps of the bytes the run read of one file, from its
+// start, to show what each field was read from; the files whose fields it
+// shows are far smaller.
+inline constexpr std::size_t keptReadCeiling = 1024 * 1024;
 
 // A file the run created or opened for writing, as it stands in memory.
 struct OverlayFile {
@@ -79,6 +84,9 @@ class OverlayFiles final : public HostFiles {
     void onStop(std::function<void()> callback) { onStop_ = std::move(callback); }
     const std::vector<UnansweredQuestion>& unanswered() const { return unanswered_; }
     const std::vector<RoomNote>& roomNotes() const { return roomNotes_; }
+    // The first bytes the run read of a file, as far as it read it, at most
+    // keptReadCeiling; empty for a file it did not read.
+    std::string_view bytesRead(const std::string& path) const;
     // For a dry run's own look at the host: a question the host did not answer.
     void noteUnanswered(HostCall call, const std::string& path, int error);
     // Whether an error is the host's answer about a path rather than a failure to answer.
@@ -125,6 +133,7 @@ class OverlayFiles final : public HostFiles {
         bool device = false;  // a host device opened without waiting
         std::string hostPath;
         std::size_t deviceBytes = 0;  // read from the device so far
+        std::size_t readOffset = 0;   // read through this handle so far
     };
 
     OverlayFile* heldFile(const std::string& path);
@@ -145,6 +154,7 @@ class OverlayFiles final : public HostFiles {
     HostResult fifoAnswer(const std::string& path, int mode);
     HostResult probeWrite(const std::string& path, const HostFileFacts& facts);
     HostResult askDirectory(const std::string& directory);
+    void keepRead(Handle& handle, const void* bytes, std::size_t count);
 
     HostFiles& host_;
     std::map<std::string, OverlayFile> files_;  // by host path
@@ -156,6 +166,7 @@ class OverlayFiles final : public HostFiles {
     std::function<void()> onStop_;
     std::vector<UnansweredQuestion> unanswered_;
     std::vector<RoomNote> roomNotes_;
+    std::map<std::string, std::string> readBytes_;  // by the path the file was opened by
 };
 
 }  // namespace greldock

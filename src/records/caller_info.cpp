@@ -42,8 +42,8 @@ std::span<const FieldDefinition> callerFields() {
     return definitions;
 }
 
-CallerInfo readCallerInfo(ChannelTable& channels, int channel) {
-    return readRecord(channels, channel, fields);
+CallerInfo readCallerInfo(ChannelTable& channels, int channel, RecordObserver& observer) {
+    return readRecord(channels, channel, fields, observer);
 }
 
 }  // namespace greldock

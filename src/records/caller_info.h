@@ -39,6 +39,7 @@ const std::array<RecordField<CallerInfo>, 21>& callerInfoFields();
 std::span<const FieldDefinition> callerFields();
 
 // Reads the 21 fields from an open Input channel; the channel stays open.
-CallerInfo readCallerInfo(ChannelTable& channels, int channel);
+CallerInfo readCallerInfo(ChannelTable& channels, int channel,
+                          RecordObserver& observer = unobservedRecord());
 
 }  // namespace greldock

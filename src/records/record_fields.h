@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "failure/failure.h"
 #include "textio/channel_table.h"
 #include "textio/field_reader.h"
 
@@ -35,8 +36,8 @@ using FieldValue = std::variant<std::string, std::int16_t, float>;
 FieldValue readFieldValue(FieldReader& reader, FieldType type);
 
 // A record's field list: each definition with the member of the record that
-// holds its value. The one list a record's reader, its replay in the dry run
-// and the drop-file converter all follow.
+// holds its value. The one list a record's reader, the dry run's report and
+// the drop-file converter all follow.
 template <class Record>
 struct RecordField {
     using Member = std::variant<std::string Record::*, std::int16_t Record::*, float Record::*>;
@@ -76,17 +77,58 @@ std::size_t indexOfMember(const std::array<RecordField<Record>, Count>& fields,
     return Count;
 }
 
+// One field as a record's reader took it from its channel: the file offsets
+// of its first byte and of the byte behind the last one the read consumed,
+// terminator included, and its value or the failure of its read.
+struct FieldRead {
+    int channel = 0;
+    const FieldDefinition* definition = nullptr;
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool metEnd = false;  // the read met the end of the file
+    std::optional<FieldValue> value;
+    std::optional<FailureNumber> failure;
+};
+
+// Sees each field a record's reader reads, once, as the read ends.
+class RecordObserver {
+  public:
+    virtual ~RecordObserver() = default;
+    virtual void fieldRead(const FieldRead& /*field*/) {}
+};
+
+// The observer of a read that nobody watches.
+RecordObserver& unobservedRecord();
+
+// Where a field's read begins, and where it ended when it is done.
+FieldRead beginFieldRead(const ChannelTable& channels, int channel,
+                         const FieldDefinition& definition);
+void endFieldRead(const ChannelTable& channels, FieldRead& read);
+
 // Reads a record field by field from an open Input channel; the channel stays
-// open behind the last field.
+// open behind the last field. Each field read, the one that failed included,
+// is shown to the observer.
 template <class Record, std::size_t Count>
 Record readRecord(ChannelTable& channels, int channel,
-                  const std::array<RecordField<Record>, Count>& fields) {
+                  const std::array<RecordField<Record>, Count>& fields,
+                  RecordObserver& observer = unobservedRecord()) {
     Record record;
     std::optional<FieldReader> reader;
     for (const RecordField<Record>& field : fields) {
-        if (field.definition.startsGroup || !reader)
-            reader.emplace(channels, channel);
-        field.store(record, readFieldValue(*reader, field.definition.type));
+        FieldRead read = beginFieldRead(channels, channel, field.definition);
+        try {
+            if (field.definition.startsGroup || !reader)
+                reader.emplace(channels, channel);
+            read.value = readFieldValue(*reader, field.definition.type);
+        } catch (const Failure& failure) {
+            read.failure = failure.number();
+            endFieldRead(channels, read);
+            observer.fieldRead(read);
+            throw;
+        }
+        field.store(record, *read.value);
+        endFieldRead(channels, read);
+        observer.fieldRead(read);
     }
     return record;
 }

@@ -22,8 +22,8 @@ std::span<const FieldDefinition> configFields() {
     return definitions;
 }
 
-RunConfig readRunConfig(ChannelTable& channels, int channel) {
-    return readRecord(channels, channel, fields);
+RunConfig readRunConfig(ChannelTable& channels, int channel, RecordObserver& observer) {
+    return readRecord(channels, channel, fields, observer);
 }
 
 }  // namespace greldock

@@ -23,6 +23,7 @@ std::span<const FieldDefinition> configFields();
 
 // Reads the three fields from an open Input channel in one group; the channel
 // stays open behind the third field.
-RunConfig readRunConfig(ChannelTable& channels, int channel);
+RunConfig readRunConfig(ChannelTable& channels, int channel,
+                        RecordObserver& observer = unobservedRecord());
 
 }  // namespace greldock

@@ -25,7 +25,7 @@ NoticeRun::NoticeRun(HostFiles& files, HostLocator& locator, HostProcess& proces
       end_(traps_, channels_, console_, process_) {}
 
 void NoticeRun::setObserver(RunObserver* observer) {
-    observer_ = observer;
+    observer_.set(observer);
     channels_.setObserver(observer);
 }
 
@@ -40,8 +40,7 @@ int NoticeRun::run() {
     }
     if (traps_.exitStatus() != 0)
         ending_ = RunEnding::Untrapped;
-    if (observer_ != nullptr)
-        observer_->runEnded(ending_, traps_.exitStatus());
+    observer_->runEnded(ending_, traps_.exitStatus());
     return traps_.exitStatus();
 }
 
@@ -53,9 +52,8 @@ void NoticeRun::mainSequence() {
     step(Step::OpenConfig);
     channels_.openChannel(configPath, configChannel, OpenMode::Input);
     step(Step::ReadConfig);
-    config_ = readRunConfig(channels_, configChannel);
-    if (observer_ != nullptr)
-        observer_->configRead(config_);
+    config_ = readRunConfig(channels_, configChannel, *observer_);
+    observer_->configRead(config_);
 
     setTrap(Trap::DropFileTrap);
     step(Step::OpenDropFile);
@@ -65,12 +63,10 @@ void NoticeRun::mainSequence() {
     channels_.openChannel(joinText({config_.bbsPath, noticeFileName}), noticeChannel,
                           OpenMode::Output);
     step(Step::ReadCallerInfo);
-    caller_ = readCallerInfo(channels_, dropFileChannel);
-    if (observer_ != nullptr)
-        observer_->callerInfoRead(caller_);
+    caller_ = readCallerInfo(channels_, dropFileChannel, *observer_);
+    observer_->callerInfoRead(caller_);
     step(Step::LevelTest);
-    if (observer_ != nullptr)
-        observer_->levelTest(caller_.securityLevel, config_.unvalidatedLevel);
+    observer_->levelTest(caller_.securityLevel, config_.unvalidatedLevel);
     if (caller_.securityLevel != config_.unvalidatedLevel) {
         ending_ = RunEnding::NoUserExit;
         step(Step::ExitMessage);
@@ -105,9 +101,7 @@ void NoticeRun::handle(FailureNumber number) {
         untrapped(number);
         return;
     }
-    if (observer_ != nullptr) {
-        observer_->failureRaised(number, currentStep(), traps_.trapInForce(), true);
-    }
+    observer_->failureRaised(number, currentStep(), traps_.trapInForce(), true);
     ending_ = RunEnding::TrapExit;
     traps_.enterTrapExit();
     try {
@@ -123,9 +117,7 @@ void NoticeRun::handle(FailureNumber number) {
 }
 
 void NoticeRun::untrapped(FailureNumber number) {
-    if (observer_ != nullptr) {
-        observer_->failureRaised(number, currentStep(), traps_.trapInForce(), false);
-    }
+    observer_->failureRaised(number, currentStep(), traps_.trapInForce(), false);
     end_.endAfterUntrappedFailure(number);
 }
 

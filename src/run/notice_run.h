@@ -15,6 +15,7 @@
 #include "run/run_plan.h"
 #include "run/trap.h"
 #include "textio/channel_table.h"
+#include "textio/optional_observer.h"
 
 namespace greldock {
 
@@ -46,13 +47,11 @@ class NoticeRun {
     void mainSequence();
     void step(Step step) {
         end_.setStep(step);
-        if (observer_ != nullptr)
-            observer_->stepBegins(step, traps_.trapInForce());
+        observer_->stepBegins(step, traps_.trapInForce());
     }
     void setTrap(Trap trap) {
         traps_.setTrap(trap);
-        if (observer_ != nullptr)
-            observer_->trapSet(trap);
+        observer_->trapSet(trap);
     }
     void handle(FailureNumber number);
     void untrapped(FailureNumber number);
@@ -73,7 +72,7 @@ class NoticeRun {
     EndOfRun end_;
     RunConfig config_;
     CallerInfo caller_;
-    RunObserver* observer_ = nullptr;
+    OptionalObserver<RunObserver> observer_;
     RunEnding ending_ = RunEnding::Normal;
 };
 

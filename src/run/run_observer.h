@@ -4,6 +4,7 @@
 
 #include "failure/failure.h"
 #include "records/caller_info.h"
+#include "records/record_fields.h"
 #include "records/run_config.h"
 #include "run/run_plan.h"
 #include "run/trap.h"
@@ -21,9 +22,9 @@ inline constexpr int trapExitStatus = 1;
 inline constexpr int untrappedFailureStatus = 3;
 int statusForEnding(RunEnding ending);
 
-// Sees a notice run as it goes, for a program that explains what a run did.
-// Every call has a no-op default; a run without an observer makes none.
-class RunObserver : public ChannelObserver {
+// Sees a notice run as it goes, its channels and the fields it reads, for a
+// program that explains what a run did. Every call has a no-op default.
+class RunObserver : public ChannelObserver, public RecordObserver {
   public:
     virtual void stepBegins(Step /*step*/, Trap /*trapInForce*/) {}
     virtual void trapSet(Trap /*trap*/) {}

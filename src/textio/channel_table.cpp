@@ -32,6 +32,34 @@ bool isChannelNumber(int number) {
     raiseFailure(failureForHostError(stage, error));
 }
 
+// The host file an Input channel opened.
+class HostFileSource final : public ByteSource {
+  public:
+    HostFileSource(HostFiles& files, int descriptor) : files_(files), descriptor_(descriptor) {}
+    HostResult read(char* buffer, std::size_t size) override {
+        return files_.read(descriptor_, buffer, size);
+    }
+
+  private:
+    HostFiles& files_;
+    int descriptor_;
+};
+
+// Bytes held in memory, which their owner keeps alive while the channel is open.
+class HeldBytesSource final : public ByteSource {
+  public:
+    explicit HeldBytesSource(std::string_view bytes) : rest_(bytes) {}
+    HostResult read(char* buffer, std::size_t size) override {
+        std::size_t count = std::min(size, rest_.size());
+        std::memcpy(buffer, rest_.data(), count);
+        rest_.remove_prefix(count);
+        return HostResult::success(static_cast<long>(count));
+    }
+
+  private:
+    std::string_view rest_;
+};
+
 }  // namespace
 
 const FileChannel* ChannelTable::find(int number) const {
@@ -67,10 +95,6 @@ FileChannel& ChannelTable::inputChannel(int number) {
 }
 
 void ChannelTable::openChannel(std::string_view path, int number, OpenMode mode) {
-    if (observer_ == nullptr) {
-        openUnobserved(path, number, mode);
-        return;
-    }
     observer_->openAttempted(number, mode, path);
     try {
         openUnobserved(path, number, mode);
@@ -86,13 +110,12 @@ void ChannelTable::openUnobserved(std::string_view path, int number, OpenMode mo
         raiseFailure(FailureNumber::BadFileNameOrNumber);
     if (path.empty())
         raiseFailure(FailureNumber::BadFileNameOrNumber);
-    std::string fullPath = resolvePath(path, locator_.drives());
-    if (observer_ != nullptr)
-        observer_->pathResolved(fullPath);
-    if (number == 0)
-        raiseFailure(FailureNumber::BadFileNameOrNumber);
-    if (find(number) != nullptr)
-        raiseFailure(FailureNumber::FileAlreadyOpen);
+    // A table without a host has no drives for a path to name.
+    if (locator_ == nullptr)
+        raiseFailure(FailureNumber::DeviceUnavailable);
+    std::string fullPath = resolvePath(path, locator_->drives());
+    observer_->pathResolved(fullPath);
+    checkNumberFree(number);
     checkNotAlreadyOpen(fullPath, mode);
 
     auto channel = std::make_unique<FileChannel>();
@@ -100,8 +123,29 @@ void ChannelTable::openUnobserved(std::string_view path, int number, OpenMode mo
     channel->mode = mode;
     channel->fullPath = std::move(fullPath);
     channel->handle = openHostFile(channel->fullPath, mode, channel->identity);
+    if (mode == OpenMode::Input)
+        channel->source = std::make_unique<HostFileSource>(*files_, channel->handle);
     channel->truncatePending = mode == OpenMode::Output;
-    byNumber_[static_cast<std::size_t>(number)] = channel.get();
+    add(std::move(channel));
+}
+
+void ChannelTable::openBytes(std::string_view bytes, int number) {
+    checkNumberFree(number);
+    auto channel = std::make_unique<FileChannel>();
+    channel->number = number;
+    channel->source = std::make_unique<HeldBytesSource>(bytes);
+    add(std::move(channel));
+}
+
+void ChannelTable::checkNumberFree(int number) const {
+    if (!isChannelNumber(number))
+        raiseFailure(FailureNumber::BadFileNameOrNumber);
+    if (find(number) != nullptr)
+        raiseFailure(FailureNumber::FileAlreadyOpen);
+}
+
+void ChannelTable::add(std::unique_ptr<FileChannel> channel) {
+    byNumber_[static_cast<std::size_t>(channel->number)] = channel.get();
     open_.push_back(std::move(channel));
 }
 
@@ -142,17 +186,17 @@ HostResult ChannelTable::probeExact(const std::string& hostPath, OpenMode mode, 
     probe.hostPath = hostPath;
     HostResult result;
     if (mode == OpenMode::Output) {
-        result = files_.inspect(hostPath, entry);
+        result = files_->inspect(hostPath, entry);
     } else {
-        result = files_.openForReading(hostPath);
+        result = files_->openForReading(hostPath);
         probe.openRefused = !result.ok();
         if (result.ok()) {
             int descriptor = static_cast<int>(result.value);
-            HostResult described = files_.describe(descriptor, entry);
+            HostResult described = files_->describe(descriptor, entry);
             if (described.ok()) {
                 probe.descriptor = descriptor;
             } else {
-                files_.close(descriptor);
+                files_->close(descriptor);
                 result = described;
             }
         }
@@ -163,7 +207,7 @@ HostResult ChannelTable::probeExact(const std::string& hostPath, OpenMode mode, 
 
 int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity) {
     Probe probe;
-    HostLocation location = locator_.locate(
+    HostLocation location = locator_->locate(
         fullPath,
         [&](const std::string& hostPath, HostEntry& entry) {
             return probeExact(hostPath, mode, entry, probe);
@@ -181,8 +225,7 @@ int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileI
         location.error = probe.error;
         location.errorInDirectory = isNotADirectory(probe.error);
     }
-    if (observer_ != nullptr)
-        observer_->hostLocated(location);
+    observer_->hostLocated(location);
     using Status = HostLocation::Status;
     if (location.status == Status::Refused) {
         refused(location.errorInDirectory ? HostStage::LookUpDirectory : HostStage::LookUpLastName,
@@ -200,8 +243,8 @@ int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileI
     if (descriptor < 0) {
         if (openRefusedHere)
             refused(HostStage::LookUpLastName, probe.error);
-        HostResult opened = mode == OpenMode::Input ? files_.openForReading(location.hostPath)
-                                                    : files_.openForWriting(location.hostPath);
+        HostResult opened = mode == OpenMode::Input ? files_->openForReading(location.hostPath)
+                                                    : files_->openForWriting(location.hostPath);
         if (!opened.ok())
             refused(HostStage::LookUpLastName, opened.error);
         descriptor = static_cast<int>(opened.value);
@@ -214,11 +257,11 @@ int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileI
 // when another process took the name first: that file is then opened as an
 // existing one.
 int ChannelTable::createHostFile(HostLocation& location) {
-    HostResult created = files_.create(location.hostPath);
+    HostResult created = files_->create(location.hostPath);
     if (!created.ok() && !isAlreadyExists(created.error))
         refused(HostStage::Create, created.error);
     if (!created.ok()) {
-        HostResult described = files_.inspect(location.hostPath, location.entry);
+        HostResult described = files_->inspect(location.hostPath, location.entry);
         // A name that is taken but leads nowhere is a link to a missing file;
         // making that file could put it outside every drive, so the create is
         // refused as one without access.
@@ -229,9 +272,9 @@ int ChannelTable::createHostFile(HostLocation& location) {
         return -1;
     }
     int descriptor = static_cast<int>(created.value);
-    HostResult described = files_.describe(descriptor, location.entry);
+    HostResult described = files_->describe(descriptor, location.entry);
     if (!described.ok()) {
-        files_.close(descriptor);  // the refusal at hand is the one that counts
+        files_->close(descriptor);  // the refusal at hand is the one that counts
         refused(HostStage::LookUpLastName, described.error);
     }
     return descriptor;
@@ -244,7 +287,7 @@ void ChannelTable::checkNotOpenElsewhere(const HostLocation& location, OpenMode 
         bool bothInput = mode == OpenMode::Input && channel->mode == OpenMode::Input;
         if (channel->identity == location.entry.identity && !bothInput) {
             if (descriptor >= 0)
-                files_.close(descriptor);
+                files_->close(descriptor);
             raiseFailure(FailureNumber::FileAlreadyOpen);
         }
     }
@@ -258,7 +301,7 @@ void ChannelTable::checkOpenable(const HostLocation& location, OpenMode mode,
     if (!refusedHere)
         return;
     if (descriptor >= 0)
-        files_.close(descriptor);
+        files_->close(descriptor);
     raiseFailure(FailureNumber::PathFileAccessError);
 }
 
@@ -276,7 +319,9 @@ void ChannelTable::closeChannel(int number) {
             throw;
         }
     }
-    HostResult closed = files_.close(channel->handle);
+    // Bytes held in memory have no host file to close.
+    HostResult closed =
+        channel->handle >= 0 ? files_->close(channel->handle) : HostResult::success();
     remove(*channel);
     if (!closed.ok())
         refused(HostStage::Close, closed.error);
@@ -288,8 +333,7 @@ void ChannelTable::closeAllChannels(const std::function<void(const Failure&)>& o
         try {
             closeChannel(number);
         } catch (const Failure& failure) {
-            if (observer_ != nullptr)
-                observer_->closeFailed(number, failure.number());
+            observer_->closeFailed(number, failure.number());
             onFailure(failure);
         }
     }
@@ -322,7 +366,7 @@ void ChannelTable::store(FileChannel& channel, std::string_view bytes) {
 
 void ChannelTable::flush(FileChannel& channel) {
     if (channel.truncatePending) {
-        HostResult cut = files_.truncate(channel.handle);
+        HostResult cut = files_->truncate(channel.handle);
         if (!cut.ok()) {
             // The cut stays pending: the old content must never show behind new bytes.
             channel.fill = 0;
@@ -337,7 +381,7 @@ void ChannelTable::flush(FileChannel& channel) {
 }
 
 void ChannelTable::writeToHost(FileChannel& channel, const char* bytes, std::size_t size) {
-    HostResult written = files_.write(channel.handle, bytes, size);
+    HostResult written = files_->write(channel.handle, bytes, size);
     if (written.ok() && static_cast<std::size_t>(written.value) == size)
         return;
     FailureNumber failure = written.ok() ? FailureNumber::DiskFull
@@ -348,7 +392,7 @@ void ChannelTable::writeToHost(FileChannel& channel, const char* bytes, std::siz
 }
 
 void ChannelTable::closeAfterFailure(FileChannel& channel, FailureNumber failure) {
-    files_.close(channel.handle);  // the failure at hand is the one that counts
+    files_->close(channel.handle);  // the failure at hand is the one that counts
     remove(channel);
     raiseFailure(failure);
 }
@@ -359,13 +403,6 @@ void ChannelTable::remove(const FileChannel& channel) {
 }
 
 std::optional<unsigned char> ChannelTable::readByte(int number) {
-    std::optional<unsigned char> byte = nextByte(number);
-    if (observer_ != nullptr)
-        observer_->byteRead(number, byte);
-    return byte;
-}
-
-std::optional<unsigned char> ChannelTable::nextByte(int number) {
     FileChannel& channel = inputChannel(number);
     if (channel.atEnd)
         return std::nullopt;
@@ -381,9 +418,10 @@ std::optional<unsigned char> ChannelTable::nextByte(int number) {
 }
 
 bool ChannelTable::refill(FileChannel& channel) {
-    HostResult got = files_.read(channel.handle, channel.buffer.data(), channelBufferSize);
+    HostResult got = channel.source->read(channel.buffer.data(), channelBufferSize);
     if (!got.ok())
         refused(HostStage::Read, got.error);
+    channel.bufferStart += channel.count;
     channel.count = static_cast<std::size_t>(got.value);
     channel.position = 0;
     // Looked for once per block, not at every look at what is buffered: the
@@ -411,22 +449,13 @@ std::string_view ChannelTable::bufferedInput(int number) {
 
 void ChannelTable::consumeInput(int number, std::size_t count) {
     FileChannel& channel = inputChannel(number);
-    count = std::min(count, channel.count - channel.position);
-    if (observer_ != nullptr) {
-        for (std::size_t i = 0; i < count; ++i) {
-            observer_->byteRead(number,
-                                static_cast<unsigned char>(channel.buffer[channel.position + i]));
-        }
-    }
-    channel.position += count;
+    channel.position += std::min(count, channel.count - channel.position);
 }
 
 void ChannelTable::unreadByte(int number) {
     FileChannel& channel = inputChannel(number);
     if (channel.position > 0)
         --channel.position;
-    if (observer_ != nullptr)
-        observer_->byteUnread(number);
 }
 
 }  // namespace greldock

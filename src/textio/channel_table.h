@@ -15,12 +15,22 @@
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
 #include "platform/host_locator.h"
+#include "textio/optional_observer.h"
 
 namespace greldock {
 
 enum class OpenMode : std::uint8_t { Input = 1, Output = 2 };
 
 inline constexpr std::size_t channelBufferSize = 512;
+
+// Where the bytes of an Input channel come from, a block at a time: the host
+// file the channel opened, or bytes held in memory.
+class ByteSource {
+  public:
+    virtual ~ByteSource() = default;
+    // Up to size bytes into buffer; none at the end.
+    virtual HostResult read(char* buffer, std::size_t size) = 0;
+};
 
 // One open file bound to a channel number, with its 512-byte buffer.
 struct FileChannel {
@@ -37,6 +47,16 @@ struct FileChannel {
     std::size_t firstNul = 0;      // Input: index of the first NUL in the buffer, else count
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
     bool atEnd = false;            // Input: the end of the file has been met
+
+    // Input: what the buffer is filled from. A channel on bytes in memory has
+    // no host handle (-1).
+    std::unique_ptr<ByteSource> source;
+    // Input: the file offset of the buffer's first byte.
+    std::uint64_t bufferStart = 0;
+
+    // Input: the file offset of the next byte to deliver, which is the count
+    // of bytes delivered so far.
+    std::uint64_t offset() const { return bufferStart + position; }
 };
 
 // Sees what the channels do, for a program that explains a run; the table
@@ -53,24 +73,27 @@ class ChannelObserver {
     virtual void openFailed(int /*number*/, FailureNumber /*failure*/) {}
     // A close at the end of the run that failed; closing goes on with the rest.
     virtual void closeFailed(int /*number*/, FailureNumber /*failure*/) {}
-    // Every byte readByte delivered (nothing at the end of the file), and every step back.
-    virtual void byteRead(int /*number*/, std::optional<unsigned char> /*byte*/) {}
-    virtual void byteUnread(int /*number*/) {}
 };
 
 // The numbered channels that are open, in the order in which they were opened.
 class ChannelTable {
   public:
     ChannelTable(HostFiles& files, const DriveTable& drives)
-        : files_(files), ownLocator_(std::in_place, files, drives), locator_(*ownLocator_) {}
+        : files_(&files), ownLocator_(std::in_place, files, drives), locator_(&*ownLocator_) {}
     // A table that looks paths up with a locator shared with other tables of
     // the process, and with what it has kept of the host's directories; the
     // locator works on the same files.
-    ChannelTable(HostFiles& files, HostLocator& locator) : files_(files), locator_(locator) {}
+    ChannelTable(HostFiles& files, HostLocator& locator) : files_(&files), locator_(&locator) {}
+    // A table without a host, whose channels are opened on bytes in memory
+    // alone (openBytes), so that a program can parse a string as a file.
+    ChannelTable() = default;
     ChannelTable(const ChannelTable&) = delete;
     ChannelTable& operator=(const ChannelTable&) = delete;
 
     void openChannel(std::string_view path, int number, OpenMode mode);
+    // Opens an Input channel on bytes that the caller keeps alive while it is
+    // open; it reads them as it reads a file.
+    void openBytes(std::string_view bytes, int number);
     // Flushes and closes; a number with no open channel is no failure.
     void closeChannel(int number);
     // Closes every open channel in the order of opening. A failure while closing
@@ -97,14 +120,12 @@ class ChannelTable {
     std::vector<int> openNumbers() const;
 
     // Null for none, the usual case.
-    void setObserver(ChannelObserver* observer) { observer_ = observer; }
-    // Whether every byte read is reported one by one, so that a reader must
-    // take its bytes through readByte and unreadByte.
-    bool observed() const { return observer_ != nullptr; }
+    void setObserver(ChannelObserver* observer) { observer_.set(observer); }
 
   private:
     void openUnobserved(std::string_view path, int number, OpenMode mode);
-    std::optional<unsigned char> nextByte(int number);
+    void checkNumberFree(int number) const;
+    void add(std::unique_ptr<FileChannel> channel);
     // Reads the next block; false, with atEnd set, when the file has no more.
     bool refill(FileChannel& channel);
     FileChannel* findChannel(int number);
@@ -124,13 +145,13 @@ class ChannelTable {
     [[noreturn]] void closeAfterFailure(FileChannel& channel, FailureNumber failure);
     void remove(const FileChannel& channel);
 
-    HostFiles& files_;
+    HostFiles* files_ = nullptr;             // null for a table without a host
     std::optional<HostLocator> ownLocator_;  // unless shared
-    HostLocator& locator_;  // keeps what it read of the host's directories for the run
+    HostLocator* locator_ = nullptr;  // keeps what it read of the host's directories for the run
     std::vector<std::unique_ptr<FileChannel>> open_;  // in the order of opening
     // The same channels by number, since every read and write looks one up.
     std::array<FileChannel*, 256> byNumber_{};
-    ChannelObserver* observer_ = nullptr;
+    OptionalObserver<ChannelObserver> observer_;
 };
 
 }  // namespace greldock

@@ -133,11 +133,8 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
 
 // Takes the bytes that need no decision (all but those scanUnquoted looks at)
 // straight from the channel's buffer, as one run: a field is mostly such
-// bytes, and a byte at a time costs a call each. An observed channel reports
-// its bytes one by one, so it is left to readByte.
+// bytes, and a byte at a time costs a call each.
 void FieldReader::takeOrdinaryRun(FieldKind kind, std::string& raw) {
-    if (channels_.observed())
-        return;
     std::string_view buffered = channels_.bufferedInput(channel_);
     std::size_t run = 0;
     while (run < buffered.size()) {

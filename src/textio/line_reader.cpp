@@ -31,6 +31,36 @@ std::size_t endOfPlainBytes(std::string_view block, std::size_t from, bool mayHo
     return from + end;
 }
 
+// The length of the whole lines at the front of a block whose copy, each with
+// CR LF for its line end, is their very bytes: each ends in a CR that ends a
+// line and an LF behind it. The block holds no NUL; a line may have begun in
+// the block before, with a plain byte last. crBehind tells whether a CR stands
+// behind them.
+std::size_t endOfLinesAsWritten(std::string_view block, bool& crBehind) {
+    crBehind = true;
+    std::size_t lineStart = 0;  // where the line at hand begins
+    std::size_t from = 0;       // where the next CR is looked for
+    while (from < block.size()) {
+        const void* found = std::memchr(block.data() + from, carriageReturn, block.size() - from);
+        if (found == nullptr) {
+            crBehind = from > lineStart;
+            break;
+        }
+        auto at = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
+        // Behind an LF of the same line a CR is data, copied as it stands.
+        if (at > lineStart && static_cast<unsigned char>(block[at - 1]) == lineFeed) {
+            from = at + 1;
+            continue;
+        }
+        // A CR with no LF behind it, or with the next block still to tell,
+        // leaves its line to readLine.
+        if (at + 1 == block.size() || static_cast<unsigned char>(block[at + 1]) != lineFeed)
+            break;
+        lineStart = from = at + 2;
+    }
+    return lineStart;
+}
+
 }  // namespace
 
 bool LineReader::endOfFile(int channel) {
@@ -42,15 +72,9 @@ bool LineReader::endOfFile(int channel) {
     if (open->atEnd)
         return true;
     // Looking at the buffer reads what readByte would, without the step back.
-    if (!channels_.observed()) {
-        if (open->position < open->dataEnd)
-            return false;
-        return channels_.bufferedInput(channel).empty();
-    }
-    if (!channels_.readByte(channel))
-        return true;
-    channels_.unreadByte(channel);
-    return false;
+    if (open->position < open->dataEnd)
+        return false;
+    return channels_.bufferedInput(channel).empty();
 }
 
 std::string LineReader::readLine(int channel) {
@@ -69,8 +93,15 @@ void LineReader::readLine(int channel, std::string& line) {
         raiseFailure(FailureNumber::InputPastEndOfFile);
 
     line.clear();
+    if (!readRestOfLine(channel, line))
+        raiseFailure(FailureNumber::InputPastEndOfFile);
+}
+
+bool LineReader::readRestOfLine(int channel, std::string& line) {
+    const FileChannel& open = *channels_.find(channel);
     bool readAny = false;
-    // Behind an LF (or a run of them) a CR is data, not a line end.
+    // Behind an LF (or a run of them) a CR is data, not a line end. What a
+    // line holds before it is read on here ends in a plain byte.
     bool afterLineFeed = false;
     // Whole runs of plain bytes are taken from the channel's buffer at once;
     // only CR, LF and NUL need a look of their own.
@@ -80,7 +111,7 @@ void LineReader::readLine(int channel, std::string& line) {
             break;
         readAny = true;
         // Known once the block is in: most blocks hold no NUL to look for.
-        bool mayHoldNul = open->firstNul < open->dataEnd;
+        bool mayHoldNul = open.firstNul < open.dataEnd;
         std::size_t at = 0;
         while (at < block.size()) {
             std::size_t plain = endOfPlainBytes(block, at, mayHoldNul);
@@ -94,7 +125,7 @@ void LineReader::readLine(int channel, std::string& line) {
             if (byte == carriageReturn && !afterLineFeed) {
                 channels_.consumeInput(channel, at);
                 skipLineFeedAfterReturn(channel);
-                return;
+                return true;
             }
             afterLineFeed = byte == lineFeed;
             if (byte != nul)
@@ -102,59 +133,58 @@ void LineReader::readLine(int channel, std::string& line) {
         }
         channels_.consumeInput(channel, block.size());
     }
-    if (!readAny)
-        raiseFailure(FailureNumber::InputPastEndOfFile);
+    return readAny;
 }
 
-std::string_view LineReader::readLineInPlace(int channel, std::string& spill) {
-    const FileChannel* open =
-        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
-    if (open != nullptr && open->mode == OpenMode::Input) {
-        std::string_view block = channels_.bufferedInput(channel);
-        std::size_t end = endOfPlainBytes(block, 0, open->firstNul < open->dataEnd);
-        // Taking the line, its CR and its LF at once delivers the very bytes,
-        // in the same order, that reading them one step after another does.
-        if (end + 1 < block.size() && static_cast<unsigned char>(block[end]) == carriageReturn &&
-            static_cast<unsigned char>(block[end + 1]) == lineFeed) {
-            channels_.consumeInput(channel, end + 2);
-            return block.substr(0, end);
-        }
-    }
-    readLine(channel, spill);
-    return spill;
-}
-
-std::string_view LineReader::takeLinesAsWritten(int channel, bool& oddLineNext) {
-    oddLineNext = false;
-    const FileChannel* open =
-        channel >= 1 && channel <= highestChannelNumber ? channels_.find(channel) : nullptr;
-    if (open == nullptr || open->mode != OpenMode::Input || channels_.observed())
-        return {};
-    std::string_view block = channels_.bufferedInput(channel);
-    // The block looked at may have just been read: its NUL is known only now.
-    if (open->firstNul < open->dataEnd)
-        return {};
-    std::size_t lineStart = 0;  // where the line at hand begins
-    std::size_t from = 0;       // where the next CR is looked for
-    while (from < block.size()) {
-        const void* found = std::memchr(block.data() + from, carriageReturn, block.size() - from);
-        if (found == nullptr)
+void LineReader::copyLines(int from, int to) {
+    std::string carried;  // the start of a line that runs on into the next block
+    std::string line;
+    while (true) {
+        std::string_view block = channels_.bufferedInput(from);
+        if (block.empty())
             break;
-        auto at = static_cast<std::size_t>(static_cast<const char*>(found) - block.data());
-        // Behind an LF of the same line a CR is data, copied as it stands.
-        if (at > lineStart && static_cast<unsigned char>(block[at - 1]) == lineFeed) {
-            from = at + 1;
+        const FileChannel& open = *channels_.find(from);
+        bool mayHoldNul = open.firstNul < open.dataEnd;
+        bool crBehind = true;
+        std::size_t whole = mayHoldNul ? 0 : endOfLinesAsWritten(block, crBehind);
+        if (!carried.empty()) {
+            // The carried line ends as written in this block, or is read on to its end.
+            if (whole == 0) {
+                readRestOfLine(from, carried);
+                writeLine(to, carried);
+                carried.clear();
+                continue;
+            }
+            channels_.writeText(to, carried);
+            carried.clear();
+        }
+        if (whole > 0) {
+            channels_.writeText(to, block.substr(0, whole));
+            channels_.consumeInput(from, whole);
+            block.remove_prefix(whole);
+            if (block.empty())
+                continue;
+        }
+        // The plain start of a line that the block cuts off is kept until the
+        // next block tells how the line ends.
+        bool plainRest = !mayHoldNul && !crBehind &&
+                         std::memchr(block.data(), lineFeed, block.size()) == nullptr;
+        if (plainRest) {
+            carried.assign(block);
+            channels_.consumeInput(from, block.size());
             continue;
         }
-        // A CR with no LF behind it, or with the next block still to tell,
-        // leaves its line to readLine.
-        if (at + 1 == block.size() || static_cast<unsigned char>(block[at + 1]) != lineFeed)
-            break;
-        lineStart = from = at + 2;
+        readLine(from, line);
+        writeLine(to, line);
     }
-    channels_.consumeInput(channel, lineStart);
-    oddLineNext = lineStart > 0 && lineStart < block.size();
-    return block.substr(0, lineStart);
+    // The end of the file completes the last line.
+    if (!carried.empty())
+        writeLine(to, carried);
+}
+
+void LineReader::writeLine(int channel, std::string_view line) {
+    channels_.writeText(channel, line);
+    channels_.endLine(channel);
 }
 
 void LineReader::appendBytes(std::string& line, std::string_view bytes) {
@@ -165,15 +195,9 @@ void LineReader::appendBytes(std::string& line, std::string_view bytes) {
 }
 
 void LineReader::skipLineFeedAfterReturn(int channel) {
-    if (!channels_.observed()) {
-        std::string_view next = channels_.bufferedInput(channel);
-        if (!next.empty() && static_cast<unsigned char>(next.front()) == lineFeed)
-            channels_.consumeInput(channel, 1);
-        return;
-    }
-    auto next = channels_.readByte(channel);
-    if (next && *next != lineFeed)
-        channels_.unreadByte(channel);
+    std::string_view next = channels_.bufferedInput(channel);
+    if (!next.empty() && static_cast<unsigned char>(next.front()) == lineFeed)
+        channels_.consumeInput(channel, 1);
 }
 
 }  // namespace greldock

@@ -28,22 +28,15 @@ class LineReader {
     // The same into a line kept by the caller, so that a copy loop can reuse
     // one buffer for every line.
     void readLine(int channel, std::string& line);
-    // The next line as readLine gives it. When the whole line and the LF
-    // behind its CR lie in the channel's buffer, the text is a view of the
-    // buffer, good until the next read on the channel, and no byte is copied;
-    // otherwise it is read into spill and the text is spill.
-    std::string_view readLineInPlace(int channel, std::string& spill);
-    // The whole lines at the front of the channel's buffer whose copy, each
-    // with CR LF for its line end, is their very bytes: each ends in a CR that
-    // ends a line and an LF behind it, and none holds a NUL. They are
-    // consumed, and the view is good until the next read on the channel. It is
-    // empty when the next line is not such a line or does not lie whole in the
-    // buffer, and when every byte read is observed one by one. When lines were
-    // taken and the buffer holds more, that next line is no such line, and
-    // oddLineNext is set: readLine is the way to read it.
-    std::string_view takeLinesAsWritten(int channel, bool& oddLineNext);
+    // Copies every line left to an Output channel, each with CR LF for its
+    // line end, as readLine reads them. Whole lines in CR LF go across as
+    // they stand, a run of them in one piece.
+    void copyLines(int from, int to);
 
   private:
+    // Reads on to the end of a line begun in line; false when nothing was left.
+    bool readRestOfLine(int channel, std::string& line);
+    void writeLine(int channel, std::string_view line);
     void appendBytes(std::string& line, std::string_view bytes);
     void skipLineFeedAfterReturn(int channel);
 

@@ -91,6 +91,23 @@ TEST(OverlayFiles, WritesAndCutsOfAHostFileStayInMemoryAndItsOldBytesAreNeverRea
     EXPECT_EQ(snapshot(tree.root()), before);
 }
 
+// The dry run cuts each field's bytes from what the overlay kept of the file.
+TEST(OverlayFiles, KeepsTheFirstBytesTheRunReadOfEachFileUpToItsCeiling) {
+    TempTree tree;
+    tree.writeFile("SMALL.TXT", "C:\\BBS\r\n10\r\n");
+    tree.writeFile("LARGE.TXT", std::string(keptReadCeiling + 100, 'x'));
+    PosixFiles host;
+    OverlayFiles overlay(host);
+    EXPECT_EQ(overlay.bytesRead(tree.path("SMALL.TXT")), "");
+
+    // Read twice from the start: the second reading adds nothing.
+    EXPECT_EQ(readAll(overlay, tree.path("SMALL.TXT")), "C:\\BBS\r\n10\r\n");
+    EXPECT_EQ(readAll(overlay, tree.path("SMALL.TXT")), "C:\\BBS\r\n10\r\n");
+    EXPECT_EQ(overlay.bytesRead(tree.path("SMALL.TXT")), "C:\\BBS\r\n10\r\n");
+    EXPECT_EQ(readAll(overlay, tree.path("LARGE.TXT")).size(), keptReadCeiling + 100);
+    EXPECT_EQ(overlay.bytesRead(tree.path("LARGE.TXT")), std::string(keptReadCeiling, 'x'));
+}
+
 TEST(OverlayFiles, RefusesWhatTheHostWouldRefuse) {
     TempTree tree;
     tree.makeDirectory("BBS");

@@ -70,6 +70,7 @@ TEST_P(CopiesLines, EachLineEndsInCrLf) {
 }
 
 const std::string nul(1, '\0');
+const std::string pad500(500, 'x');
 const std::string pad509(509, 'x');
 const std::string pad510(510, 'x');
 const std::string pad511(511, 'x');
@@ -88,7 +89,17 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{pad511 + "\rB\r\n", pad511 + "\r\nB\r\n"},
         CopyCase{pad510 + "\n\r\rB\r\n", pad510 + "\n\r\r\nB\r\n"},
         CopyCase{pad509 + "\n\r\nB\r\n", pad509 + "\n\r\nB\r\n"},
-        CopyCase{"A\r\n" + pad509 + "\r\n" + nul + "B\r\n", "A\r\n" + pad509 + "\r\nB\r\n"}));
+        CopyCase{"A\r\n" + pad509 + "\r\n" + nul + "B\r\n", "A\r\n" + pad509 + "\r\nB\r\n"},
+        // A line that the end of the first block cuts off, and how the next block ends it.
+        CopyCase{pad500 + "\r\nabcdefghij\r\nB\r\n", pad500 + "\r\nabcdefghij\r\nB\r\n"},
+        CopyCase{pad500 + "\r\nabcdefghij\rB\r\n", pad500 + "\r\nabcdefghij\r\nB\r\n"},
+        CopyCase{pad500 + "\r\nabcdefghij", pad500 + "\r\nabcdefghij\r\n"},
+        CopyCase{pad500 + "\r\nabcdefghijkl", pad500 + "\r\nabcdefghijkl\r\n"},
+        CopyCase{pad500 + "\r\nabcdefghijk" + nul + "l\r\nB\r\n",
+                 pad500 + "\r\nabcdefghijkl\r\nB\r\n"},
+        CopyCase{pad500 + "\r\nabcdefghij\n\rX\r\n", pad500 + "\r\nabcdefghij\n\rX\r\n"},
+        CopyCase{pad500 + "\r\nabcdefghij\x1A\r\n", pad500 + "\r\nabcdefghij\r\n"},
+        CopyCase{std::string(1200, 'y') + "\r\nB", std::string(1200, 'y') + "\r\nB\r\n"}));
 
 TEST_F(CopyTemplateTest, ALineTooLongLeavesTheLinesBeforeItInTheChannel) {
     openBoth("A\r\n" + std::string(40000, 'x'));

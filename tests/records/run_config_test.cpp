@@ -91,5 +91,39 @@ TEST_F(RunConfigReading, LeavesTheChannelOpenBehindTheThirdField) {
     EXPECT_EQ(FieldReader(channels, channel).readText(), "EXTRA");
 }
 
+// Each field is shown to the observer once, where it lay in the file, with
+// its value or, for the one that failed, the failure.
+TEST(RecordObserver, SeesEachFieldOnceWithItsOffsetsAndItsValueOrFailure) {
+    struct Fields final : RecordObserver {
+        std::vector<FieldRead> seen;
+        void fieldRead(const FieldRead& field) override { seen.push_back(field); }
+    } observer;
+    const std::string bytes = "C:\\BBS\r\n70000\r\n";
+    ChannelTable channels;
+    channels.openBytes(bytes, 1);
+    EXPECT_THROW(readRunConfig(channels, 1, observer), Failure);
+
+    ASSERT_EQ(observer.seen.size(), 2u);
+    const FieldRead& path = observer.seen[0];
+    EXPECT_EQ(path.definition->name, "bbsPath");
+    EXPECT_EQ(bytes.substr(path.start, path.end - path.start), "C:\\BBS\r\n");
+    EXPECT_EQ(std::get<std::string>(*path.value), "C:\\BBS");
+    EXPECT_FALSE(path.failure);
+    const FieldRead& level = observer.seen[1];
+    EXPECT_EQ(bytes.substr(level.start, level.end - level.start), "70000\r\n");
+    EXPECT_EQ(level.failure, FailureNumber::Overflow);
+    EXPECT_FALSE(level.value);
+    EXPECT_FALSE(level.metEnd);
+
+    channels.closeChannel(1);
+    channels.openBytes("C:\\BBS\r\n10\r\nWELCOME.TXT", 1);
+    observer.seen.clear();
+    readRunConfig(channels, 1, observer);
+    ASSERT_EQ(observer.seen.size(), 3u);
+    EXPECT_FALSE(observer.seen[1].metEnd);
+    EXPECT_TRUE(observer.seen[2].metEnd);
+    EXPECT_EQ(observer.seen[2].end, std::string("C:\\BBS\r\n10\r\nWELCOME.TXT").size());
+}
+
 }  // namespace
 }  // namespace greldock::testing

@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/scratch_channels.h"
 
@@ -31,6 +34,50 @@ class Channels : public testing::ScratchChannels {
         return bytes;
     }
 };
+
+// The channel counts what it delivers, so that a reader of a record can say
+// where in the file each field lay.
+TEST_F(Channels, AnInputChannelKnowsTheFileOffsetOfItsNextByte) {
+    tree.writeFile("IN.TXT", std::string(600, 'a') + "\x1A" + "b");
+    channels.openChannel("in.txt", 1, OpenMode::Input);
+    EXPECT_EQ(channels.find(1)->offset(), 0u);
+    channels.readByte(1);
+    channels.readByte(1);
+    channels.unreadByte(1);
+    EXPECT_EQ(channels.find(1)->offset(), 1u);
+    channels.consumeInput(1, channels.bufferedInput(1).size());
+    EXPECT_EQ(channels.find(1)->offset(), 512u);
+    EXPECT_EQ(readAll(1), std::string(88, 'a'));
+    EXPECT_EQ(channels.find(1)->offset(), 600u);
+}
+
+// A table without a host reads bytes held in memory as it reads a file.
+TEST(ChannelsOnBytes, ReadBytesInMemoryAsAFileAndOpenNoHostFile) {
+    ChannelTable channels;
+    std::string bytes = std::string(700, 'a') + "\x1A" + "b";
+    channels.openBytes(bytes, 2);
+    std::string read;
+    while (std::optional<unsigned char> byte = channels.readByte(2)) read += char(*byte);
+    EXPECT_EQ(read, std::string(700, 'a'));
+    EXPECT_TRUE(channels.find(2)->atEnd);
+    EXPECT_EQ(channels.find(2)->mode, OpenMode::Input);
+
+    for (auto [open, failure] : std::vector<std::pair<std::function<void()>, FailureNumber>>{
+             {[&] { channels.openBytes("x", 2); }, FailureNumber::FileAlreadyOpen},
+             {[&] { channels.openBytes("x", 0); }, FailureNumber::BadFileNameOrNumber},
+             {[&] { channels.openBytes("x", 256); }, FailureNumber::BadFileNameOrNumber},
+             {[&] { channels.openChannel("C:\\IN.TXT", 3, OpenMode::Input); },
+              FailureNumber::DeviceUnavailable}}) {
+        try {
+            open();
+            ADD_FAILURE() << "opened";
+        } catch (const Failure& raised) {
+            EXPECT_EQ(raised.number(), failure);
+        }
+    }
+    channels.closeChannel(2);
+    EXPECT_EQ(channels.find(2), nullptr);
+}
 
 TEST_F(Channels, OutputKeepsTheOldBytesUntilTheFirstFlushAndNeverAppends) {
     tree.writeFile("NOTICE.BBS", std::string(1000, 'o'));
