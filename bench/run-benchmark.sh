@@ -10,16 +10,35 @@
 #   (d) greldock-door against greldock on the tree of (a), in CPU time
 # Environment: RUNS_SMALL (default 501) and RUNS_LARGE (default 31) set the
 # number of timed runs; BUILD_DIR (default build-bench) the build directory.
+#
+# Under an emulator it is a smoke test only: TOOLCHAIN, a toolchain file of
+# cmake/toolchains/, cross-builds (in build-bench-<toolchain name> unless
+# BUILD_DIR says otherwise), and so does a BUILD_DIR that is a cross build
+# already. Every program of the target then runs under the build's emulator
+# (CMAKE_CROSSCOMPILING_EMULATOR), a few times each (RUNS_SMALL and RUNS_DOOR
+# 5, RUNS_LARGE 3 by default): the runs must succeed and copy the template,
+# but the emulator's times and memory say nothing about the target, so no
+# target is judged. The micro benchmarks (build-bench/greldock_bench) need
+# Google Benchmark, which Debian ships for the build machine only: they are
+# native only.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$top/build-bench}
-runs_small=${RUNS_SMALL:-501}
-runs_large=${RUNS_LARGE:-31}
+toolchain=${TOOLCHAIN:-}
+configure=(-DCMAKE_BUILD_TYPE=Release -DGRELDOCK_BENCHMARKS=ON)
+build=$top/build-bench
+if [ -n "$toolchain" ]; then
+    toolchain=$(cd "$(dirname "$toolchain")" && pwd)/$(basename "$toolchain")
+    configure+=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
+    build=$top/build-bench-$(basename "$toolchain" .cmake)
+fi
+build=${BUILD_DIR:-$build}
+# A new tree leaves the tests out; a tree that has them (the test command's
+# cross trees) keeps them.
+[ -f "$build/CMakeCache.txt" ] || configure+=(-DGRELDOCK_TESTS=OFF)
 
 # The build's output is shown only when it fails.
 build_log=$(mktemp "${TMPDIR:-/tmp}/greldock-bench-build-XXXXXX")
-if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRELDOCK_BENCHMARKS=ON \
-        -DGRELDOCK_TESTS=OFF &&
+if ! { cmake -S "$top" -B "$build" "${configure[@]}" &&
     cmake --build "$build" --target greldock greldock_reference greldock_measure \
         -j "$(nproc)"; } >"$build_log" 2>&1; then
     cat "$build_log" >&2
@@ -27,6 +46,19 @@ if ! { cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGRELDOCK_BENCHMA
     exit 1
 fi
 rm -f "$build_log"
+
+# The words that start one of the build's programs here: none natively, the
+# emulator in a cross build. greldock_measure, itself run so, starts the
+# programs it times so too.
+run=()
+emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+[ -z "$emulator" ] || IFS=';' read -r -a run <<<"$emulator"
+judged=1 warmup=5 runs_small_default=501 runs_large_default=31 runs_door_default=501
+if [ ${#run[@]} -gt 0 ]; then
+    judged=0 warmup=1 runs_small_default=5 runs_large_default=3 runs_door_default=5
+fi
+runs_small=${RUNS_SMALL:-$runs_small_default}
+runs_large=${RUNS_LARGE:-$runs_large_default}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -70,7 +102,7 @@ read_paths() {
 check_run() {
     local tree=$1 cfg_path drop_path template_path display_dir
     read_paths "$tree"
-    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock" >/dev/null)
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$build/greldock" >/dev/null)
     if ! cmp -s "$template_path" "$display_dir/57.BBS"; then
         echo "greldock did not copy the template in $tree" >&2
         exit 1
@@ -87,9 +119,9 @@ measure() {
     local tree=$1 runs=$2 notice_bytes cfg_path drop_path template_path display_dir
     read_paths "$tree"
     notice_bytes=$(wc -c <"$display_dir/1.BBS")
-    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock_measure" "$runs" 5 \
-        "$build/greldock" -- \
-        "$build/greldock_reference" "$cfg_path" "$drop_path" \
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$build/greldock_measure" "$runs" \
+        "$warmup" "${run[@]}" "$build/greldock" -- \
+        "${run[@]}" "$build/greldock_reference" "$cfg_path" "$drop_path" \
         "$display_dir/1.BBS" "$notice_bytes" "$template_path" \
         "$display_dir/57.BBS")
 }
@@ -99,15 +131,15 @@ report() {
     read -r greldock_ns reference_ns greldock_kib reference_kib greldock_cpu reference_cpu
     awk -v label="$label" -v runs="$runs" -v g="$greldock_ns" -v r="$reference_ns" \
         -v gk="$greldock_kib" -v rk="$reference_kib" -v gc="$greldock_cpu" \
-        -v rc="$reference_cpu" 'BEGIN {
+        -v rc="$reference_cpu" -v judged="$judged" 'BEGIN {
         ratio = g / r
         printf "%s (median of %d runs)\n", label, runs
         printf "    greldock %.3f ms, reference %.3f ms: ratio %.2f (target <= 1.10) %s\n",
-            g / 1e6, r / 1e6, ratio, ratio <= 1.1 ? "met" : "MISSED"
+            g / 1e6, r / 1e6, ratio, !judged ? "not judged" : ratio <= 1.1 ? "met" : "MISSED"
         printf "    in CPU time: greldock %.3f ms, reference %.3f ms: ratio %.2f\n",
             gc / 1e6, rc / 1e6, gc / rc
         printf "    greldock peak resident memory %d KiB (target <= 2048 KiB) %s; reference %d KiB\n",
-            gk, gk <= 2048 ? "met" : "MISSED", rk
+            gk, !judged ? "not judged" : gk <= 2048 ? "met" : "MISSED", rk
     }'
 }
 
@@ -121,11 +153,12 @@ by_name_cost() {
     local relative=("${cfg_path#"$tree"/}" "${drop_path#"$tree"/}" "${display_dir#"$tree"/}/1.BBS"
         "$notice_bytes" "${template_path#"$tree"/}" "${display_dir#"$tree"/}/57.BBS")
     local rules against
-    rules=$(cd "$tree" && "$build/greldock_measure" "$runs" 5 \
-        "$build/greldock_reference" --by-name "${relative[@]}" -- \
-        "$build/greldock_reference" "${relative[@]}")
-    against=$(cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$build/greldock_measure" "$runs" 5 \
-        "$build/greldock" -- "$build/greldock_reference" --by-name "${relative[@]}")
+    rules=$(cd "$tree" && "${run[@]}" "$build/greldock_measure" "$runs" "$warmup" \
+        "${run[@]}" "$build/greldock_reference" --by-name "${relative[@]}" -- \
+        "${run[@]}" "$build/greldock_reference" "${relative[@]}")
+    against=$(cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$build/greldock_measure" \
+        "$runs" "$warmup" "${run[@]}" "$build/greldock" -- \
+        "${run[@]}" "$build/greldock_reference" --by-name "${relative[@]}")
     echo "$rules $against" | awk '{
         printf "    the name rules alone: the limit with their look-ups is %.2f times the plain one (CPU %.2f)\n",
             $1 / $2, $5 / $6
@@ -136,6 +169,10 @@ by_name_cost() {
 
 cpu=$(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo 2>/dev/null || true)
 echo "greldock whole-run benchmark: $(nproc) cores${cpu:+, $cpu}"
+if [ "$judged" = 0 ]; then
+    echo "A SMOKE TEST ONLY: the programs run under ${run[*]}; the emulator's times and" \
+        "memory say nothing about the target, so no target is judged"
+fi
 make_tree "$scratch/small" 2048
 make_tree "$scratch/large" $((16 * 1024 * 1024))
 make_tree "$scratch/lower" 2048 lower
@@ -152,7 +189,7 @@ by_name_cost "$scratch/lower" "$runs_small"
 # run, fed from a copy of its drop file that greldock-door converts and puts in
 # place under the node lock first. Target: at most 1.2 times greldock's CPU.
 # RUNS_DOOR (default 501) sets the number of runs.
-runs_door=${RUNS_DOOR:-501}
+runs_door=${RUNS_DOOR:-$runs_door_default}
 if ! cmake --build "$build" --target greldock-door -j "$(nproc)" \
         >"$scratch/door-build.log" 2>&1; then
     cat "$scratch/door-build.log" >&2
@@ -160,19 +197,20 @@ if ! cmake --build "$build" --target greldock-door -j "$(nproc)" \
 fi
 mkdir -p "$scratch/small/NODE1"
 cp "$top/example/bbs/tribbs.sys" "$scratch/small/NODE1/tribbs.sys"
-(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock" >/dev/null)
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$build/greldock" >/dev/null)
 cp "$scratch/small/BBS/DISPLAY/1.BBS" "$scratch/greldock-notice"
-(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock-door" \
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$build/greldock-door" \
     NODE1/tribbs.sys 2>/dev/null) || { echo "greldock-door did not run in $scratch/small" >&2; exit 1; }
 cmp -s "$scratch/greldock-notice" "$scratch/small/BBS/DISPLAY/1.BBS" ||
     { echo "greldock-door's run wrote another notice than greldock's" >&2; exit 1; }
-(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "$build/greldock_measure" \
-    "$runs_door" 5 "$build/greldock-door" NODE1/tribbs.sys -- "$build/greldock") |
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$build/greldock_measure" \
+    "$runs_door" "$warmup" "${run[@]}" "$build/greldock-door" NODE1/tribbs.sys -- \
+    "${run[@]}" "$build/greldock") |
     while read -r _ _ _ _ door_ns greldock_ns; do
-        awk -v runs="$runs_door" -v d="$door_ns" -v g="$greldock_ns" 'BEGIN {
+        awk -v runs="$runs_door" -v d="$door_ns" -v g="$greldock_ns" -v judged="$judged" 'BEGIN {
             ratio = d / g
             printf "(d) greldock-door against greldock, 2 KB template (median CPU of %d runs)\n", runs
             printf "    greldock-door %.3f ms, greldock %.3f ms: ratio %.2f (target <= 1.20) %s\n",
-                d / 1e6, g / 1e6, ratio, ratio <= 1.2 ? "met" : "MISSED"
+                d / 1e6, g / 1e6, ratio, !judged ? "not judged" : ratio <= 1.2 ? "met" : "MISSED"
         }'
     done

@@ -1,16 +1,27 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build directory and checks what a sysop
 # who installs it gets: lintian finds no error and no warning, every program
-# in it runs on the example BBS tree exactly as the build's own program does,
-# and man finds every program's page and renders it without a warning.
+# in it is a static program of the package's architecture (as `file` names
+# it), every program runs on the example BBS tree exactly as the build's own
+# program does, and man finds every program's page and renders it without a
+# warning.
 #
-#   scripts/check-package.sh [BUILD_DIR]     (default: build)
+#   scripts/check-package.sh [BUILD_DIR [REFERENCE_DEB]]     (default: build)
 #
-# The package is unpacked into a scratch root (dpkg-deb -x); nothing is
-# installed on this machine.
+# With REFERENCE_DEB (the native build's package, for a cross build's) the
+# package must also hold what that one holds: the same files with the same
+# modes and owners, each byte for byte but the programs, and the same control
+# fields but Architecture and Installed-Size.
+#
+# A cross build's package (cmake/toolchains/) is of the toolchain's
+# architecture, and its programs run under the build's emulator
+# (CMAKE_CROSSCOMPILING_EMULATOR in its CMakeCache.txt), the build's and the
+# package's alike. The package is unpacked into a scratch root (dpkg-deb -x);
+# nothing is installed on this machine.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$top/build}" && pwd)
+reference=${2:-}
 
 fail() {
     echo "check-package: $*" >&2
@@ -22,11 +33,36 @@ if ! (cd "$build" && cpack -G DEB) >"$build/cpack.log" 2>&1; then
     cat "$build/cpack.log" >&2
     fail "cpack -G DEB failed"
 fi
-debs=("$build"/greldock_*_"$(dpkg --print-architecture)".deb)
-[ -f "${debs[0]}" ] || fail "cpack made no greldock_*.deb in $build"
+# The package's architecture: the toolchain's in a cross build, else this
+# machine's.
+architecture=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' \
+    "$build/CPackConfig.cmake")
+architecture=${architecture:-$(dpkg --print-architecture)}
+debs=("$build"/greldock_*_"$architecture".deb)
+[ -f "${debs[0]}" ] || fail "cpack made no greldock_*_$architecture.deb in $build"
 deb=${debs[0]}
 version=$(dpkg-deb -f "$deb" Version)
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] ||
+    fail "$(basename "$deb") says it is for $(dpkg-deb -f "$deb" Architecture), not $architecture"
 echo "package $(basename "$deb")"
+
+# What `file` says of a program of each architecture the project packages.
+case $architecture in
+    amd64) machine="ELF 64-bit LSB .*, x86-64," ;;
+    arm64) machine="ELF 64-bit LSB .*, ARM aarch64," ;;
+    armhf) machine="ELF 32-bit LSB .*, ARM, EABI5 " ;;
+    *) fail "no description of an $architecture program to check the package's programs against" ;;
+esac
+
+# The emulator that runs a cross build's programs here, as words; none for a
+# native build.
+emulator=()
+emulator_list=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
+if [ -n "$emulator_list" ]; then
+    IFS=';' read -r -a emulator <<<"$emulator_list"
+    command -v "${emulator[0]}" >/dev/null || fail "no emulator ${emulator[0]} to run $build's programs"
+    echo "the programs run under ${emulator[*]}"
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-package-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -68,7 +104,7 @@ run_example() {
     mkdir -p "$tree" "$out"
     cp -R "$top/example/." "$tree/"
     local status=0
-    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "$program" "$@") \
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" ${emulator[@]+"${emulator[@]}"} "$program" "$@") \
         >"$out/stdout" 2>"$out/stderr" </dev/null || status=$?
     echo "$status" >"$out/status"
     cp -R "$tree" "$out/tree"
@@ -100,6 +136,12 @@ done
 manpath="$root/usr/share/man"
 for name in "${programs[@]}"; do
     [ -x "$build/$name" ] || fail "no $build/$name to compare the package's $name with"
+    description=$(file -b "$root/usr/bin/$name")
+    grep -Eq "^$machine" <<<"$description" ||
+        fail "the package's $name is no $architecture program: $description"
+    grep -q ", statically linked," <<<"$description" ||
+        fail "the package's $name is not statically linked: $description"
+    echo "$name: ${description%%, BuildID*}"
     read -r -a arguments <<<"$(arguments_for "$name")"
     run_example "$build/$name" "$scratch/build-run/$name" "${arguments[@]}"
     run_example "$root/usr/bin/$name" "$scratch/package-run/$name" "${arguments[@]}"
@@ -117,3 +159,18 @@ for name in "${programs[@]}"; do
         fail "the manual page of $name does not name version ${version%-*}"
     echo "man $name: found and rendered without a warning"
 done
+
+if [ -n "$reference" ]; then
+    [ -f "$reference" ] || fail "no package $reference to compare $(basename "$deb") with"
+    # Mode, owner and path of every entry.
+    entries() { dpkg-deb -c "$1" | awk '{ print $1, $2, $6 }'; }
+    diff <(entries "$reference") <(entries "$deb") ||
+        fail "$(basename "$deb") holds other files than $(basename "$reference")"
+    fields() { dpkg-deb -f "$1" | grep -Ev '^(Architecture|Installed-Size):'; }
+    diff <(fields "$reference") <(fields "$deb") ||
+        fail "$(basename "$deb") has other control fields than $(basename "$reference")"
+    dpkg-deb -x "$reference" "$scratch/reference"
+    diff -r -x bin "$scratch/reference/usr" "$root/usr" ||
+        fail "$(basename "$deb") holds other bytes than $(basename "$reference") beside the programs"
+    echo "the same files as $(basename "$reference"), the programs aside byte for byte"
+fi

@@ -10,9 +10,12 @@ greldock_build_packages=(cmake g++ make)
 # bench/, groff checks the manual pages; dpkg-dev and file let CPack work out
 # the package's dependencies, lintian checks the package, man-db finds the
 # installed pages and clang-format checks the sources' format.
+# The ARM builds (cmake/toolchains/) take Debian's cross compilers for arm64
+# and armhf, GoogleTest's sources (googletest) to build it for the target,
+# and qemu-user-static to run the programs and tests on this machine.
 greldock_test_packages=("${greldock_build_packages[@]}" libgtest-dev libgmock-dev
     libbenchmark-dev tmux clang libclang-rt-14-dev groff-base dpkg-dev file lintian man-db
-    clang-format)
+    clang-format g++-aarch64-linux-gnu g++-arm-linux-gnueabihf googletest qemu-user-static)
 
 # greldock_install_missing PACKAGE...: installs the packages that are not
 # installed yet, through apt-get as root; anyone else gets the command to run

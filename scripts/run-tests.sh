@@ -28,6 +28,23 @@ echo "== tests"
 run_suite "$top/build"
 echo "== the Debian package"
 "$top/scripts/check-package.sh" "$top/build"
+
+# Linux on ARM (arm64 and armhf), cross-built with the toolchains of
+# cmake/toolchains/: every test runs under the toolchain's qemu-user-static,
+# which ctest and the test support start each program of the target through;
+# then the package is checked, and against the native one; then the
+# whole-run benchmark runs under the emulator as a smoke test. The fuzzers,
+# the sanitizers and Google Benchmark stay native.
+native_package=$(ls "$top"/build/greldock_*_"$(dpkg --print-architecture)".deb)
+for toolchain in aarch64-linux-gnu arm-linux-gnueabihf; do
+    echo "== tests for $toolchain, under its emulator"
+    run_suite "$top/build-$toolchain" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$toolchain.cmake"
+    echo "== the Debian package for $toolchain"
+    "$top/scripts/check-package.sh" "$top/build-$toolchain" "$native_package"
+    echo "== the whole-run benchmark for $toolchain, as a smoke test under its emulator"
+    BUILD_DIR="$top/build-$toolchain" "$top/bench/run-benchmark.sh"
+done
+
 echo "== fuzzing, a fixed seed and a fixed number of runs per harness"
 "$top/scripts/run-fuzz.sh" --fixed
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -16,6 +16,7 @@
 #include "check/report.h"
 #include "check_support.h"
 #include "support/faulty_files.h"
+#include "support/spawn_options.h"
 #include "support/tree_files.h"
 
 namespace greldock::testing {
@@ -104,6 +105,12 @@ TEST(CheckRobustness, AWorkingDirectoryTheHostCannotGiveIsSaid) {
     TempTree tree;
     writeHealthyTree(tree);
     tree.makeDirectory("gone");
+    ProgramCommand command = builtProgramCommand(checkBinary(), {}, "greldock-check");
+    std::vector<char*> arguments;
+    for (std::string& word : command.arguments) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    std::string drive = "GRELDOCK_DRIVE_C=" + tree.root();
+    char* const environment[] = {drive.data(), nullptr};
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
     pid_t child = fork();
@@ -112,10 +119,7 @@ TEST(CheckRobustness, AWorkingDirectoryTheHostCannotGiveIsSaid) {
         close(pipeEnds[0]);
         if (chdir(tree.path("gone").c_str()) != 0 || rmdir(tree.path("gone").c_str()) != 0)
             _exit(99);
-        std::string drive = "GRELDOCK_DRIVE_C=" + tree.root();
-        char* const arguments[] = {const_cast<char*>("greldock-check"), nullptr};
-        char* const environment[] = {drive.data(), nullptr};
-        execve(checkBinary().c_str(), arguments, environment);
+        execve(command.path.c_str(), arguments.data(), environment);
         _exit(98);
     }
     close(pipeEnds[1]);

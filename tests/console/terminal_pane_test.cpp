@@ -141,9 +141,12 @@ TEST(TerminalPane, MissingConfigurationShowsTheBannerAndExitInColourAndLeavesThe
     TempTree sockets;
     TmuxServer tmux(sockets.path("tmux.socket"));
     const std::string prompt = "PROMPT$";
-    ASSERT_TRUE(tmux.start(
-        "cd " + quoted(drive.root()) + " && GRELDOCK_DRIVE_C=" + quoted(drive.root()) + " " +
-        quoted(GRELDOCK_BINARY) + "; printf 'status %s " + prompt + " ' $?; sleep 60"));
+    std::string program;
+    for (const std::string& word : testing::builtProgramCommand(GRELDOCK_BINARY).arguments)
+        program += quoted(word) + " ";
+    ASSERT_TRUE(tmux.start("cd " + quoted(drive.root()) +
+                           " && GRELDOCK_DRIVE_C=" + quoted(drive.root()) + " " + program +
+                           "; printf 'status %s " + prompt + " ' $?; sleep 60"));
 
     std::string capture;
     for (int attempt = 0; attempt < 200; ++attempt) {

@@ -1,7 +1,8 @@
 # Installs a build into a scratch prefix and checks what a sysop gets: the
 # programs, a gzipped manual page for each that renders without a single
 # warning, the copyright file and the Debian changelog.
-# Run as: cmake -DBUILD_DIR=<build> -DSCRATCH_DIR=<dir> -P install_check.cmake
+# Run as: cmake -DBUILD_DIR=<build> -DSCRATCH_DIR=<dir> [-DEMULATOR=<emulator>] -P install_check.cmake
+# (EMULATOR: the list that starts a cross build's programs on this machine.)
 file(REMOVE_RECURSE "${SCRATCH_DIR}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${SCRATCH_DIR}"
                 RESULT_VARIABLE installed OUTPUT_QUIET)
@@ -39,7 +40,8 @@ endforeach()
 # configuration message and status 0.
 set(program "${SCRATCH_DIR}/bin/greldock")
 file(MAKE_DIRECTORY "${SCRATCH_DIR}/drive")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env "GRELDOCK_DRIVE_C=${SCRATCH_DIR}/drive" "${program}"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "GRELDOCK_DRIVE_C=${SCRATCH_DIR}/drive" ${EMULATOR}
+                        "${program}"
                 WORKING_DIRECTORY "${SCRATCH_DIR}/drive"
                 RESULT_VARIABLE status OUTPUT_VARIABLE output)
 if(NOT status EQUAL 0 OR NOT output MATCHES "GRELDOCK.CFG not found.")

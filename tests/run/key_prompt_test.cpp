@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/sample_bbs.h"
+#include "support/spawn_options.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
@@ -29,14 +30,17 @@ void writeTreeWithAnUntrappedFailure(const TempTree& tree) {
 class Terminal {
   public:
     explicit Terminal(const std::string& driveC) {
+        ProgramCommand command = builtProgramCommand(GRELDOCK_BINARY);
+        std::vector<char*> arguments;
+        for (std::string& word : command.arguments) arguments.push_back(word.data());
+        arguments.push_back(nullptr);
+        std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
+        char* environment[] = {drive.data(), nullptr};
         child_ = forkpty(&master_, nullptr, nullptr, nullptr);
         if (child_ == 0) {
             if (chdir(driveC.c_str()) != 0)
                 _exit(120);
-            std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
-            char* environment[] = {drive.data(), nullptr};
-            char* arguments[] = {const_cast<char*>(GRELDOCK_BINARY), nullptr};
-            execve(GRELDOCK_BINARY, arguments, environment);
+            execve(command.path.c_str(), arguments.data(), environment);
             _exit(121);
         }
     }

@@ -401,6 +401,13 @@ TEST_P(NoFreeDescriptor, FailsInTheStageThatWantsOne) {
         GTEST_SKIP() << "the dynamic loader needs a descriptor beyond 0, 1 and 2 to start the "
                         "program; a static build shows this stage";
     }
+    // qemu-user opens the program's file itself before the program starts, and
+    // ends with status 1 and no word when it cannot.
+    if (c.channelsThatOpen == 0 && builtProgramsRunUnderEmulator() && run.exitStatus == 1 &&
+        run.output.empty()) {
+        GTEST_SKIP() << "the emulator needs a descriptor beyond 0, 1 and 2 to load the program, "
+                        "so the program never starts; a native build shows this stage";
+    }
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.output, bannerBytes + c.exitLines);
     expectFile(tree, std::string("C/") + noticePath, c.notice, sampleNoticeBlock(), oldNotice);

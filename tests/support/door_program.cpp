@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "support/spawn_options.h"
+
 namespace greldock::testing {
 
 namespace {
@@ -15,17 +17,17 @@ namespace {
 // Everything the child needs is made before the fork.
 struct ChildCall {
     std::vector<std::string> environment;
-    std::vector<std::string> words;
+    ProgramCommand command;
     std::vector<char*> environmentPointers;
     std::vector<char*> wordPointers;
 
     ChildCall(const std::string& driveC, const std::vector<std::string>& arguments,
               const std::string& binary = GRELDOCK_DOOR_BINARY)
-        : environment{"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"}, words{binary} {
-        words.insert(words.end(), arguments.begin(), arguments.end());
+        : environment{"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"},
+          command(builtProgramCommand(binary, arguments)) {
         for (std::string& item : environment) environmentPointers.push_back(item.data());
         environmentPointers.push_back(nullptr);
-        for (std::string& word : words) wordPointers.push_back(word.data());
+        for (std::string& word : command.arguments) wordPointers.push_back(word.data());
         wordPointers.push_back(nullptr);
     }
 };
@@ -41,7 +43,8 @@ pid_t start(const std::string& driveC, const ChildCall& call, int output, int er
         dup2(errors < 0 ? nothing : errors, STDERR_FILENO);
         if (chdir(driveC.c_str()) != 0)
             _exit(120);
-        execve(call.words[0].c_str(), call.wordPointers.data(), call.environmentPointers.data());
+        execve(call.command.path.c_str(), call.wordPointers.data(),
+               call.environmentPointers.data());
         _exit(121);
     }
     return child;

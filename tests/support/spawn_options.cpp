@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/emulator.h"
 #include "support/temp_tree.h"
 
 extern char** environ;
@@ -153,9 +154,36 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     return result;
 }
 
+// The emulator and its options, none in a native build.
+const char* const emulatorWords[] = {GRELDOCK_EMULATOR_WORDS nullptr};
+
+bool builtProgramsRunUnderEmulator() {
+    return emulatorWords[0] != nullptr;
+}
+
+ProgramCommand builtProgramCommand(const std::string& binary,
+                                   const std::vector<std::string>& arguments,
+                                   const std::string& name) {
+    ProgramCommand command;
+    if (!builtProgramsRunUnderEmulator()) {
+        command.path = binary;
+        command.arguments.push_back(name.empty() ? binary : name);
+    } else {
+        for (const char* const* word = emulatorWords; *word != nullptr; ++word)
+            command.arguments.emplace_back(*word);
+        command.path = command.arguments.front();
+        // qemu-user gives the program the argv[0] that -0 names.
+        if (!name.empty())
+            command.arguments.insert(command.arguments.end(), {"-0", name});
+        command.arguments.push_back(binary);
+    }
+    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
 SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) {
     ProcessCall call;
-    call.arguments = {GRELDOCK_BINARY};
+    call.arguments = builtProgramCommand(GRELDOCK_BINARY).arguments;
     call.environment = {{"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"}};
     call.workingDirectory = driveC;
     call.output = options.output;
@@ -165,8 +193,10 @@ SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) 
 
 ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
     ProcessCall process;
-    process.arguments = {call.binary.empty() ? std::string(GRELDOCK_BINARY) : call.binary};
-    process.arguments.insert(process.arguments.end(), call.arguments.begin(), call.arguments.end());
+    process.arguments =
+        builtProgramCommand(call.binary.empty() ? std::string(GRELDOCK_BINARY) : call.binary,
+                            call.arguments)
+            .arguments;
     std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
     environment.insert(environment.end(), call.extraEnvironment.begin(),
                        call.extraEnvironment.end());

@@ -48,6 +48,28 @@ struct ProcessCall {
 // The one place the tests start a process: runs it to its end.
 SpawnedRun spawnProcess(const ProcessCall& call);
 
+// How to start a built program (GRELDOCK_BINARY, GRELDOCK_CHECK_BINARY or
+// GRELDOCK_DOOR_BINARY): the file to exec and the whole argument vector,
+// argv[0] first.
+struct ProgramCommand {
+    std::string path;
+    std::vector<std::string> arguments;
+};
+
+// The command that starts a built program with its arguments; name is the
+// argv[0] the program is to see, empty for its path. In a native build that is
+// the program itself. In a cross build it is the emulator that ctest runs the
+// tests under (the toolchain's CMAKE_CROSSCOMPILING_EMULATOR), with the
+// program and its arguments after it: the host cannot start the target's
+// programs itself. Every test that starts a built program goes through here.
+ProgramCommand builtProgramCommand(const std::string& binary,
+                                   const std::vector<std::string>& arguments = {},
+                                   const std::string& name = {});
+
+// Whether the built programs run under an emulator (a cross build's tests),
+// for a test that needs what the emulator does not give to say why it skips.
+bool builtProgramsRunUnderEmulator();
+
 // Runs the built greldock with drive C: mapped to a directory and the working
 // directory there, in an environment of that mapping and a PATH only.
 SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options = {});
