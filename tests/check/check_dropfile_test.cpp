@@ -102,7 +102,7 @@ TEST_P(DropFilePreview, ShowsTheBytesAndTheNoticeGreldockDoorWritesAndChangesNot
 }
 
 INSTANTIATE_TEST_SUITE_P(EachForm, DropFilePreview, ::testing::ValuesIn(previewCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 // Each mapped value says where it comes from; the password is never taken.
 TEST(DropFilePreviewReport, ShowsEachValueWithItsSource) {
@@ -158,7 +158,7 @@ TEST_P(RefusedDropFile, GivesItsOwnStatusAndTheReasonAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFilePreview, RefusedDropFile, ::testing::ValuesIn(refusedCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(DropFilePreviewArguments, FormatWithoutADropFileIsAWrongArgument) {
     TempTree tree;

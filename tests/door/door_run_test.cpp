@@ -61,9 +61,9 @@ struct DoorBoard {
     }
 
     int run() {
-        DoorHost host{faults, process,
-                      [this](std::string_view line) { messages.emplace_back(line); }};
-        return runDoor(host, options);
+        DoorHost doorHost{faults, process,
+                          [this](std::string_view line) { messages.emplace_back(line); }};
+        return runDoor(doorHost, options);
     }
 
     std::string allMessages() const {
@@ -138,7 +138,7 @@ TEST_P(DoorFaultSweep, EachCallFailedInTurnLeavesTheOldDropFileOrTheNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewHostCalls, DoorFaultSweep, ::testing::ValuesIn(sweptCalls),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(DoorFaults, ARenameRefusedNamesTheTargetAndKeepsTheOldFile) {
     DoorBoard board;

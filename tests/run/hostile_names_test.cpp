@@ -157,7 +157,7 @@ TEST_P(HostileName, ChangesNothingOutsideTheDisplayDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileName, ::testing::ValuesIn(hostileCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 }  // namespace
 }  // namespace greldock::testing
