@@ -13,10 +13,10 @@ namespace greldock {
 
 // The most a dry run holds in memory for one file the run writes. A run that
 // would write more is stopped there: the check says so rather than grow.
-inline constexpr std::size_t writtenFileCeiling = 8 * 1024 * 1024;
+inline constexpr std::size_t writtenFileCeiling = std::size_t{8} * 1024 * 1024;
 // The most a dry run reads from one device. A device gives bytes without end
 // (/dev/zero): a run that reads past this would read on for ever.
-inline constexpr std::size_t deviceReadCeiling = 1024 * 1024;
+inline constexpr std::size_t deviceReadCeiling = std::size_t{1024} * 1024;
 
 // A file the run created or opened for writing, as it stands in memory.
 struct OverlayFile {

@@ -194,12 +194,12 @@ void makeHugeFile(const std::string& path, const std::string& front) {
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(write(descriptor, front.data(), front.size()), static_cast<ssize_t>(front.size()));
-    ASSERT_EQ(ftruncate(descriptor, 100 * 1024 * 1024), 0);
+    ASSERT_EQ(ftruncate(descriptor, off_t{100} * 1024 * 1024), 0);
     close(descriptor);
 }
 
 // Everything the program reads beside the drop file is well under this.
-constexpr std::size_t readBound = 64 * 1024;
+constexpr std::size_t readBound = std::size_t{64} * 1024;
 
 TEST(DoorHugeDropFile, BehindAGoodDoorSysIsNeverRead) {
     DoorBoard board(10);
