@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check_program.h"
 #include "check_support.h"
 #include "door/door_board.h"
 #include "door/door_forms.h"

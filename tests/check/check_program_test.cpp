@@ -1,6 +1,8 @@
 // The built greldock-check: its arguments, its exit status for each kind of
 // ending, and a host tree left exactly as it was.
 
+#include "check_program.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
