@@ -21,6 +21,8 @@ namespace greldock {
 enum class OpenMode : std::uint8_t { Input = 1, Output = 2 };
 
 inline constexpr std::size_t channelBufferSize = 512;
+// Channels are numbered 1 to this.
+inline constexpr int highestChannelNumber = 255;
 
 // One open file bound to a channel number, with its 512-byte buffer.
 struct FileChannel {
