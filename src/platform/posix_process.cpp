@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/host_process.h"
+#include "platform/posix_calls.h"
 
 namespace greldock {
 
@@ -52,9 +53,8 @@ TerminalSize PosixProcess::terminalSize() {
 
 void PosixProcess::writeOutput(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
+        long written =
+            withoutInterruption([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
         if (written <= 0)
             return;  // a refused console write is dropped without notice
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -94,8 +94,7 @@ void PosixProcess::awaitKeyPress() {
     pause(500);
     tcflush(STDIN_FILENO, TCIFLUSH);
     char key;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    withoutInterruption([&] { return ::read(STDIN_FILENO, &key, 1); });
     tcflush(STDIN_FILENO, TCIFLUSH);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
