@@ -1,4 +1,4 @@
-#include "console/screen_model.h"
+#include "support/screen_model.h"
 
 #include <algorithm>
 #include <stdexcept>
