@@ -31,7 +31,7 @@ struct OverlayFile {
 
 // Why the overlay stopped the run short: the real run would wait here, read a
 // device on and on, or write more than the overlay holds. The run is failed at that call, so that
-// it ends at once; what it does after that is no prediction.
+// it ends at once; only what it did before then predicts the real run.
 struct OverlayStop {
     enum class Reason { WouldWait, ReadsOnAndOn, CeilingMet };
     Reason reason = Reason::WouldWait;

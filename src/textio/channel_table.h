@@ -73,7 +73,7 @@ class ChannelTable {
     ChannelTable& operator=(const ChannelTable&) = delete;
 
     void openChannel(std::string_view path, int number, OpenMode mode);
-    // Flushes and closes; a number with no open channel is no failure.
+    // Flushes and closes; for a number with no open channel it does nothing.
     void closeChannel(int number);
     // Closes every open channel in the order of opening. A failure while closing
     // one is handed to onFailure and closing goes on with the rest.

@@ -39,7 +39,7 @@ class LineReader {
     // consumed, and the view is good until the next read on the channel. It is
     // empty when the next line is not such a line or does not lie whole in the
     // buffer, and when every byte read is observed one by one. When lines were
-    // taken and the buffer holds more, that next line is no such line, and
+    // taken and the buffer holds more, that next line is of another form, and
     // oddLineNext is set: readLine is the way to read it.
     std::string_view takeLinesAsWritten(int channel, bool& oddLineNext);
 
