@@ -4,8 +4,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include "platform/host_process.h"
 #include "platform/posix_calls.h"
 
@@ -27,8 +25,8 @@ void ignoreSignal(int number, struct sigaction* saved) {
 
 void pause(long milliseconds) {
     timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
+    // An interrupted sleep leaves the time still to wait in wait.
+    withoutInterruption([&] { return static_cast<long>(nanosleep(&wait, &wait)); });
 }
 
 }  // namespace
