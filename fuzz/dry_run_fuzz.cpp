@@ -219,9 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(dry.failures == real.failures, "the dry run fails where the real run does");
 
     std::string dryTop = dryDrive;
-    if (char* real = ::realpath(dryDrive.c_str(), nullptr)) {
-        dryTop = real;
-        std::free(real);
+    if (char* resolved = ::realpath(dryDrive.c_str(), nullptr)) {
+        dryTop = resolved;
+        std::free(resolved);
     }
     std::map<std::string, std::string> written;
     for (const PredictedFile& file : predicted.files) {
@@ -229,9 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         // A link is written through: the file that changes is its target.
         std::string path = file.hostPath;
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
         }
         if (path.starts_with(dryTop + "/"))
             written[path.substr(dryTop.size() + 1)] = file.content;

@@ -9,13 +9,15 @@ greldock_build_packages=(cmake g++ make)
 # libFuzzer runtime build the fuzzing harnesses, Google Benchmark builds
 # bench/, groff checks the manual pages; dpkg-dev and file let CPack work out
 # the package's dependencies, lintian checks the package, man-db finds the
-# installed pages and clang-format checks the sources' format.
+# installed pages, clang-format checks the sources' format and clang-tidy
+# looks for the faults .clang-tidy names.
 # The ARM builds (cmake/toolchains/) take Debian's cross compilers for arm64
 # and armhf, GoogleTest's sources (googletest) to build it for the target,
 # and qemu-user-static to run the programs and tests on this machine.
 greldock_test_packages=("${greldock_build_packages[@]}" libgtest-dev libgmock-dev
     libbenchmark-dev tmux clang libclang-rt-14-dev groff-base dpkg-dev file lintian man-db
-    clang-format g++-aarch64-linux-gnu g++-arm-linux-gnueabihf googletest qemu-user-static)
+    clang-format clang-tidy g++-aarch64-linux-gnu g++-arm-linux-gnueabihf googletest
+    qemu-user-static)
 
 # greldock_install_missing PACKAGE...: installs the packages that are not
 # installed yet, through apt-get as root; anyone else gets the command to run

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the sources' format (scripts/check-format.sh), then builds greldock
-# with its tests and runs every test (among them the replay of every fuzzing
+# with its tests and runs every test, then runs clang-tidy over the build's
+# sources (scripts/check-tidy.sh) (among them the replay of every fuzzing
 # harness's kept inputs): once in the normal build, then a short fuzzing run of
 # every harness with a fixed seed and a fixed number of runs (clang and its
 # libFuzzer runtime), then every test once more under AddressSanitizer and
@@ -26,6 +27,8 @@ echo "== format"
 "$top/scripts/check-format.sh"
 echo "== tests"
 run_suite "$top/build"
+echo "== clang-tidy"
+"$top/scripts/check-tidy.sh" "$top/build"
 echo "== the Debian package"
 "$top/scripts/check-package.sh" "$top/build"
 

@@ -54,8 +54,7 @@ void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (!drives.exists(letter))
             continue;
-        std::optional<std::string> value =
-            overlay_.environment(std::string(DriveTable::variablePrefix) + letter);
+        std::optional<std::string> value = overlay_.environment(DriveTable::variableName(letter));
         // C: is the default root unless its variable named an absolute directory.
         bool mapped = value.has_value() && !value->empty() && value->front() == '/';
         DriveLine line{letter, drives.hostRoot(letter), mapped, false, false};

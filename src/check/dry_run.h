@@ -35,7 +35,7 @@ struct DriveLine {
     std::string hostRoot;
     bool mapped = false;  // set by a GRELDOCK_DRIVE_ variable, not the default C: = /
     bool hostDirectoryExists = false;
-    bool hostEntryExists = false;  // something is there, but it may be no directory
+    bool hostEntryExists = false;  // an entry of any kind is there
 };
 
 // A file the run would write, as it would stand at the end of the run.
@@ -65,14 +65,14 @@ struct CheckResult {
     std::vector<PredictedFile> files;
     std::vector<std::string> hints;
     // Where the check stopped the run short, and the number of run events
-    // before it: what the run did after that is no prediction.
+    // before it: only those events predict the real run.
     std::optional<OverlayStop> stop;
     std::size_t eventsBeforeStop = 0;
     // Questions the check could not get answered: its prediction may be wrong there.
     std::vector<UnansweredQuestion> unanswered;
     std::vector<RoomNote> roomNotes;
-    // What each host file the run found is, by host path, when it is no regular
-    // file or is a link.
+    // What each host file the run found is, by host path, for the links and for
+    // every kind of entry beside a regular file.
     std::map<std::string, HostFileFacts> oddFiles;
 };
 

@@ -6,6 +6,7 @@
 #include "check/report.h"
 #include "check/visible_bytes.h"
 #include "platform/dos_name.h"
+#include "platform/drive_table.h"
 #include "platform/host_locator.h"
 #include "platform/host_path.h"
 
@@ -21,6 +22,7 @@ bool failedWith(const ChannelOpen* open, FailureNumber number) {
     return open != nullptr && open->failure == number;
 }
 
+// The last name of a DOS path, whose names either separator may end.
 std::string lastName(std::string_view path) {
     std::size_t separator = path.find_last_of("\\/");
     return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
@@ -158,7 +160,7 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
             result.drives.begin(), result.drives.end(),
             [&](const DriveLine& drive) { return drive.letter == driveLetter && drive.mapped; });
         if (!driveMapped) {
-            hint += " GRELDOCK_DRIVE_" + std::string(1, dosDirectory[0]) + " is not set, so " +
+            hint += " " + DriveTable::variableName(driveLetter) + " is not set, so " +
                     std::string(1, dosDirectory[0]) + ": is the host root /.";
         }
         hints.push_back(hint);
@@ -171,7 +173,7 @@ void unmappedDriveHints(const CheckResult& result, std::vector<std::string>& hin
         if (!failedWith(open, FailureNumber::DeviceUnavailable))
             continue;
         char letter = toDosUpper(open->pathAsBuilt[0]);
-        std::string variable = std::string("GRELDOCK_DRIVE_") + letter;
+        std::string variable = DriveTable::variableName(letter);
         hints.push_back("Drive " + std::string(1, letter) + ": is not mapped: the path " +
                         quoted(open->pathAsBuilt) + " names it, but " + variable +
                         " is not set to an absolute host directory. Set " + variable +
@@ -273,8 +275,8 @@ void bbsPathHints(const CheckResult& result, std::vector<std::string>& hints) {
                         " path on the current drive (" +
                         result.currentDirectory.substr(0, 2) + "), so it looks for " +
                         (open->fullPath ? *open->fullPath : std::string("TRIBBS.SYS")) +
-                        ". Write a DOS path such as C:\\BBS, and map its drive with a"
-                        " GRELDOCK_DRIVE_ variable.");
+                        ". Write a DOS path such as C:\\BBS, and map its drive with a " +
+                        std::string(DriveTable::variablePrefix) + " variable.");
     } else if (!hasDrive && bbsPath.front() != '\\') {
         hints.push_back("The BBS directory " + quoted(bbsPath) +
                         " in GRELDOCK.CFG is a relative path: greldock reads it below the"

@@ -4,6 +4,7 @@
 
 #include "check/visible_bytes.h"
 #include "door/field_mapping.h"
+#include "platform/drive_table.h"
 #include "platform/host_error.h"
 #include "platform/host_path.h"
 #include "records/caller_info.h"
@@ -61,7 +62,7 @@ void addIgnoredDrive(const CheckResult& result, const IgnoredDriveVariable& igno
 void addDrives(const CheckResult& result, std::string& out) {
     out += "Drives\n";
     for (const DriveLine& drive : result.drives) {
-        std::string variable = "GRELDOCK_DRIVE_" + std::string(1, drive.letter);
+        std::string variable = DriveTable::variableName(drive.letter);
         out += "  " + std::string(1, drive.letter) + ": " + visibleBytes(drive.hostRoot);
         if (drive.mapped)
             out += "  (" + variable + ")";
@@ -568,7 +569,7 @@ std::string callName(HostCall call) {
         case HostCall::ResolveLinks:
             return "realpath (where does a link lead?)";
         case HostCall::ListEnvironment:
-            return "list the GRELDOCK_DRIVE_ variables";
+            return "list the " + std::string(DriveTable::variablePrefix) + " variables";
         default:
             return "a host call";
     }

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 
+#include "platform/text_bytes.h"
+
 namespace greldock {
 
 namespace {
 
 constexpr unsigned char bell = 7;
 constexpr unsigned char tab = 9;
-constexpr unsigned char lineFeed = 10;
 constexpr unsigned char home = 11;
 constexpr unsigned char formFeed = 12;
-constexpr unsigned char carriageReturn = 13;
 constexpr unsigned char cursorRightByte = 28;
 constexpr unsigned char cursorLeftByte = 29;
 constexpr unsigned char cursorUpByte = 30;

@@ -34,7 +34,7 @@ bool needsQuotes(std::string_view value) {
 }
 
 // Makes a text value one that the form can carry, noting each change.
-std::string carriableText(std::string value, std::vector<std::string>& changes) {
+std::string carriableText(const std::string& value, std::vector<std::string>& changes) {
     std::string kept;
     bool brokeLine = false;
     bool dropped = false;

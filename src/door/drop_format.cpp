@@ -1,17 +1,9 @@
 #include "door/drop_format.h"
 
 #include "platform/dos_name.h"
+#include "platform/host_path.h"
 
 namespace greldock {
-
-namespace {
-
-std::string_view lastName(std::string_view path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-}  // namespace
 
 std::optional<DropFormat> formatFromChoice(std::string_view choice) {
     if (choice == "tribbs")
@@ -24,7 +16,7 @@ std::optional<DropFormat> formatFromChoice(std::string_view choice) {
 }
 
 std::optional<DropFormat> formatFromFileName(std::string_view fileName) {
-    std::string_view name = lastName(fileName);
+    std::string name = hostNameOf(fileName);
     for (DropFormat format : {DropFormat::TribbsSys, DropFormat::DoorSys, DropFormat::Door32Sys}) {
         if (equalIgnoringAsciiCase(name, formatName(format)))
             return format;
@@ -33,7 +25,7 @@ std::optional<DropFormat> formatFromFileName(std::string_view fileName) {
 }
 
 bool isDorinfoFileName(std::string_view fileName) {
-    std::string name = toDosUpper(lastName(fileName));
+    std::string name = toDosUpper(hostNameOf(fileName));
     constexpr std::string_view prefix = "DORINFO";
     constexpr std::string_view suffix = ".DEF";
     return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) &&

@@ -1,15 +1,14 @@
 #include "door/drop_lines.h"
 
+#include "platform/text_bytes.h"
 #include "textio/text.h"
 
 namespace greldock {
 
 namespace {
 
-constexpr unsigned char endOfText = 26;
-
 bool isBinary(unsigned char byte) {
-    return byte < 32 && byte != '\t' && byte != '\n' && byte != '\r' && byte != endOfText;
+    return byte < 32 && byte != '\t' && byte != '\n' && byte != '\r' && byte != endOfFileByte;
 }
 
 }  // namespace
@@ -23,7 +22,7 @@ std::size_t DropLineSplitter::add(std::string_view block) {
     std::size_t linesBefore = lines_.size();
     while (taken < block.size() && wantsMore() && lines_.size() == linesBefore) {
         auto byte = static_cast<unsigned char>(block[taken++]);
-        if (byte == endOfText) {
+        if (byte == endOfFileByte) {
             ended_ = true;
             break;
         }

@@ -37,6 +37,8 @@ class DriveTable {
     static HostResult ignoredVariables(HostFiles& files, std::vector<IgnoredDriveVariable>& found);
     // The prefix of every drive variable's name.
     static constexpr std::string_view variablePrefix = "GRELDOCK_DRIVE_";
+    // The name of the variable that maps drive letter.
+    static std::string variableName(char letter) { return std::string(variablePrefix) + letter; }
 
     bool exists(char letter) const;
     // The host directory of an existing drive, without a trailing '/' unless it is "/".

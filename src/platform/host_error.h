@@ -9,7 +9,7 @@ namespace greldock {
 bool isAlreadyExists(int error);
 // No entry of that name (ENOENT).
 bool isNotFound(int error);
-// A name on the path is no directory (ENOTDIR).
+// A name on the path names a file rather than a directory (ENOTDIR).
 bool isNotADirectory(int error);
 // Another process kept the file locked (EWOULDBLOCK).
 bool isLockHeld(int error);

@@ -123,7 +123,7 @@ class HostFiles {
     // EWOULDBLOCK when another process holds the lock.
     virtual HostResult lockDirectory(const std::string& path) = 0;
     // Creates a new, empty file with a name of its own in a directory, one that
-    // is no DOS name, and opens it for writing. The value is its descriptor;
+    // no DOS path reaches, and opens it for writing. The value is its descriptor;
     // path is set to its host path.
     virtual HostResult createTemporary(const std::string& directory, std::string& path) = 0;
     // Opens a file for writing at its end, creating it when it is missing.

@@ -36,23 +36,16 @@ using ExactSpellingProbe = std::function<HostResult(const std::string& hostPath,
 // the first other match in byte order. A missing file gets its upper-case DOS
 // name.
 //
-// A directory that had to be read is read once and its names kept for the
-// rest of the run, which is short and single-threaded. A kept listing cannot
-// mislead the run about its own doings: the run never makes, removes or
-// renames a directory, and each file it creates has the upper-case DOS name,
-// which is asked of the host as spelled at every look-up of a last name. Nor
-// can it hide a file another node made meanwhile: a miss that would fail the
-// open reads the directory again before it counts. A name that has gone
-// since fails at its open, as when a look-up and an open raced. What remains
-// is another process renaming a directory of the tree, or adding a second
-// spelling (not the exact one) of a name already there, while the run lasts:
-// the run then goes on with the tree as it first read it, as a run started a
-// moment earlier would have.
-//
-// greldock-door shares one locator between its own look-ups and the run it
-// starts. Its one change to the tree is the drop file, renamed into place
-// under the spelling a look-up found or else under the upper-case DOS name,
-// so the above holds for the whole process.
+// Each directory read is read once and its names kept for the rest of the
+// run, which is short and single-threaded (docs/design.md weighs what that
+// can miss). What keeps a kept listing true:
+// - The run changes only files, each created under its upper-case DOS name,
+//   which every look-up of a last name asks the host for as spelled.
+// - A miss that would fail an open reads the directory again before it counts,
+//   so a file another node made meanwhile is found.
+// - A name gone since fails at its open, as it would when a look-up and an open race.
+// - greldock-door renames its drop file into place under the spelling a look-up
+//   found, else the upper-case DOS name, so it can share one locator with its run.
 class HostLocator {
   public:
     HostLocator(HostFiles& files, const DriveTable& drives) : files_(files), drives_(drives) {}

@@ -9,9 +9,9 @@ std::string hostDirectoryOf(const std::string& hostPath) {
     return hostPath.substr(0, slash);
 }
 
-std::string hostNameOf(const std::string& hostPath) {
+std::string hostNameOf(std::string_view hostPath) {
     std::size_t slash = hostPath.rfind('/');
-    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    return std::string(slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1));
 }
 
 }  // namespace greldock

@@ -14,14 +14,14 @@ namespace greldock {
 
 // The most a dry run holds in memory for one file the run writes. A run that
 // would write more is stopped there: the check says so rather than grow.
-inline constexpr std::size_t writtenFileCeiling = 8 * 1024 * 1024;
+inline constexpr std::size_t writtenFileCeiling = std::size_t{8} * 1024 * 1024;
 // The most a dry run reads from one device. A device gives bytes without end
 // (/dev/zero): a run that reads past this would read on for ever.
-inline constexpr std::size_t deviceReadCeiling = 1024 * 1024;
+inline constexpr std::size_t deviceReadCeiling = std::size_t{1024} * 1024;
 // The most a dry run keeps of the bytes the run read of one file, from its
 // start, to show what each field was read from; the files whose fields it
 // shows are far smaller.
-inline constexpr std::size_t keptReadCeiling = 1024 * 1024;
+inline constexpr std::size_t keptReadCeiling = std::size_t{1024} * 1024;
 
 // A file the run created or opened for writing, as it stands in memory.
 struct OverlayFile {
@@ -36,7 +36,7 @@ struct OverlayFile {
 
 // Why the overlay stopped the run short: the real run would wait here, read a
 // device on and on, or write more than the overlay holds. The run is failed at that call, so that
-// it ends at once; what it does after that is no prediction.
+// it ends at once; only what it did before then predicts the real run.
 struct OverlayStop {
     enum class Reason { WouldWait, ReadsOnAndOn, CeilingMet };
     Reason reason = Reason::WouldWait;

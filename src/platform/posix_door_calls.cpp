@@ -13,26 +13,11 @@
 #include <string_view>
 
 #include "platform/host_files.h"
+#include "platform/posix_calls.h"
 
 namespace greldock {
 
 namespace {
-
-// A signal from elsewhere can interrupt a call; that is no refusal.
-template <typename Call>
-long retried(Call call) {
-    long value;
-    do {
-        value = call();
-    } while (value < 0 && errno == EINTR);
-    return value;
-}
-
-HostResult outcome(long value) {
-    if (value < 0)
-        return HostResult::failure(errno);
-    return HostResult::success(value);
-}
 
 constexpr std::string_view temporaryPrefix = ".greldock-door-";
 constexpr std::size_t temporarySuffixLength = 6;
@@ -87,12 +72,12 @@ HostResult PosixFiles::processExists(long process) {
 }
 
 HostResult PosixFiles::lockDirectory(const std::string& path) {
-    long descriptor =
-        retried([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    long descriptor = withoutInterruption(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (descriptor < 0)
         return HostResult::failure(errno);
     int fd = static_cast<int>(descriptor);
-    if (retried([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
+    if (withoutInterruption([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
         int error = errno;
         ::close(fd);
         return HostResult::failure(error);
@@ -104,7 +89,7 @@ HostResult PosixFiles::createTemporary(const std::string& directory, std::string
     // Created as any new file is, so the mode mask of the BBS's user applies.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = directory + "/" + temporaryName(attempt);
-        long descriptor = retried([&] {
+        long descriptor = withoutInterruption([&] {
             return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         });
         if (descriptor >= 0) {
@@ -118,16 +103,16 @@ HostResult PosixFiles::createTemporary(const std::string& directory, std::string
 }
 
 HostResult PosixFiles::openForAppending(const std::string& path) {
-    return outcome(retried(
+    return fromCall(withoutInterruption(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); }));
 }
 
 HostResult PosixFiles::rename(const std::string& from, const std::string& to) {
-    return outcome(::rename(from.c_str(), to.c_str()));
+    return fromCall(::rename(from.c_str(), to.c_str()));
 }
 
 HostResult PosixFiles::remove(const std::string& path) {
-    return outcome(::unlink(path.c_str()));
+    return fromCall(::unlink(path.c_str()));
 }
 
 }  // namespace greldock

@@ -14,27 +14,11 @@
 #include <cstring>
 
 #include "platform/host_files.h"
+#include "platform/posix_calls.h"
 
 namespace greldock {
 
 namespace {
-
-HostResult fromCall(long value) {
-    if (value < 0)
-        return HostResult::failure(errno);
-    return HostResult::success(value);
-}
-
-// Interrupt keys are ignored for the run, but a signal from elsewhere can still
-// interrupt a call; that is no refusal, so the call is simply made again.
-template <typename Call>
-long withoutInterruption(Call call) {
-    long value;
-    do {
-        value = call();
-    } while (value < 0 && errno == EINTR);
-    return value;
-}
 
 void describeStatus(const struct stat& status, HostEntry& entry) {
     entry.isDirectory = S_ISDIR(status.st_mode);

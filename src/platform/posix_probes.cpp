@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/host_files.h"
+#include "platform/posix_calls.h"
 
 extern char** environ;
 
@@ -94,13 +95,7 @@ HostResult PosixFiles::resolveLinks(const std::string& path, std::string& resolv
 
 HostResult PosixFiles::openWithoutWaiting(const std::string& path, bool forWriting) {
     int flags = (forWriting ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int descriptor;
-    do {
-        descriptor = ::open(path.c_str(), flags);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0)
-        return HostResult::failure(errno);
-    return HostResult::success(descriptor);
+    return fromCall(withoutInterruption([&] { return ::open(path.c_str(), flags); }));
 }
 
 HostResult PosixFiles::listEnvironment(const std::string& prefix,

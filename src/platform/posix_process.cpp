@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host_process.h"
+#include "platform/posix_calls.h"
 
 namespace greldock {
 
@@ -35,8 +36,8 @@ sigset_t hangUpSignals() {
 
 void pause(long milliseconds) {
     timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
+    // An interrupted sleep leaves the time still to wait in wait.
+    withoutInterruption([&] { return static_cast<long>(nanosleep(&wait, &wait)); });
 }
 
 }  // namespace
@@ -61,9 +62,8 @@ TerminalSize PosixProcess::terminalSize() {
 
 void PosixProcess::writeOutput(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
+        long written =
+            withoutInterruption([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
         if (written <= 0)
             return;  // a refused console write is dropped without notice
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -127,8 +127,7 @@ void PosixProcess::awaitKeyPress() {
     pause(500);
     tcflush(STDIN_FILENO, TCIFLUSH);
     char key;
-    while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
-    }
+    withoutInterruption([&] { return ::read(STDIN_FILENO, &key, 1); });
     tcflush(STDIN_FILENO, TCIFLUSH);
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }

@@ -14,10 +14,6 @@ constexpr std::array<FieldDefinition, 3> definitions = definitionsOf(fields);
 
 }  // namespace
 
-const std::array<RecordField<RunConfig>, 3>& runConfigFields() {
-    return fields;
-}
-
 std::span<const FieldDefinition> configFields() {
     return definitions;
 }

@@ -17,8 +17,7 @@ struct RunConfig {
     std::string templateName;
 };
 
-// The three fields in file order, each with its member, in one group.
-const std::array<RecordField<RunConfig>, 3>& runConfigFields();
+// The three fields in file order, read in one group.
 std::span<const FieldDefinition> configFields();
 
 // Reads the three fields from an open Input channel in one group; the channel

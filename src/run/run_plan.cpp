@@ -58,16 +58,6 @@ Step stepSetting(Trap trap) {
     return Step::None;
 }
 
-Trap trapInForceAt(Step step) {
-    if (step >= Step::SetTemplateTrap && step <= Step::CloseChannels)
-        return Trap::TemplateTrap;
-    if (step >= Step::SetDropFileTrap && step <= Step::WriteNotice)
-        return Trap::DropFileTrap;
-    if (step >= Step::SetConfigTrap && step <= Step::ReadConfig)
-        return Trap::ConfigTrap;
-    return Trap::None;
-}
-
 int channelOpenedAt(Step step) {
     switch (step) {
         case Step::OpenConfig:

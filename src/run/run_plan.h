@@ -41,10 +41,6 @@ std::string_view stepTitle(Step step);
 // The step at which the main sequence sets a trap; Step::None for Trap::None.
 Step stepSetting(Trap trap);
 
-// The trap in force while the main sequence is at one of its steps (an exit's
-// messages and the end of the run keep the trap they were reached under).
-Trap trapInForceAt(Step step);
-
 // The channel each file of the run is opened on.
 inline constexpr int configChannel = 1;
 inline constexpr int dropFileChannel = 2;

@@ -6,15 +6,13 @@
 
 #include "platform/host_error.h"
 #include "platform/host_locator.h"
+#include "platform/text_bytes.h"
 #include "textio/host_failures.h"
 #include "textio/path_resolver.h"
 
 namespace greldock {
 
 namespace {
-
-constexpr unsigned char endOfFileByte = 26;
-constexpr int highestChannelNumber = 255;
 
 // Where a byte first stands among the valid bytes of an Input buffer, else count.
 std::size_t indexOf(const FileChannel& channel, unsigned char byte) {

@@ -22,6 +22,8 @@ namespace greldock {
 enum class OpenMode : std::uint8_t { Input = 1, Output = 2 };
 
 inline constexpr std::size_t channelBufferSize = 512;
+// Channels are numbered 1 to this.
+inline constexpr int highestChannelNumber = 255;
 
 // Where the bytes of an Input channel come from, a block at a time: the host
 // file the channel opened, or bytes held in memory.
@@ -94,7 +96,7 @@ class ChannelTable {
     // Opens an Input channel on bytes that the caller keeps alive while it is
     // open; it reads them as it reads a file.
     void openBytes(std::string_view bytes, int number);
-    // Flushes and closes; a number with no open channel is no failure.
+    // Flushes and closes; for a number with no open channel it does nothing.
     void closeChannel(int number);
     // Closes every open channel in the order of opening. A failure while closing
     // one is handed to onFailure and closing goes on with the rest.

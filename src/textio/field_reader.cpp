@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
+#include "platform/text_bytes.h"
 #include "textio/number_parser.h"
 #include "textio/text.h"
 
@@ -13,10 +14,6 @@ namespace {
 constexpr unsigned char blank = ' ';
 constexpr unsigned char comma = ',';
 constexpr unsigned char quote = '"';
-constexpr unsigned char carriageReturn = '\r';
-constexpr unsigned char lineFeed = '\n';
-constexpr unsigned char nul = 0;
-constexpr int highestChannelNumber = 255;
 
 // The value of a text field: leading blanks, tabs and LFs go; a double quote
 // then takes everything up to the next one unchanged; otherwise trailing

@@ -4,15 +4,11 @@
 #include <string_view>
 
 #include "failure/failure.h"
+#include "platform/text_bytes.h"
 
 namespace greldock {
 
 namespace {
-
-constexpr unsigned char carriageReturn = 13;
-constexpr unsigned char lineFeed = 10;
-constexpr unsigned char nul = 0;
-constexpr int highestChannelNumber = 255;
 
 // Where the run of plain bytes from a position ends: at the first byte that can
 // end a line or that a line leaves out (CR, LF, NUL), or at the end of the block.

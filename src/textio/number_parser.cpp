@@ -39,7 +39,7 @@ bool isDigit(std::optional<char> byte) {
     return byte && *byte >= '0' && *byte <= '9';
 }
 
-// The value of a digit in the given radix, or -1 when the byte is no such digit.
+// The value of a digit in the given radix, or -1 when the byte is not a digit of that radix.
 int radixDigit(char byte, int radix) {
     char letter = upper(byte);
     int value = -1;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check_program.h"
 #include "check_support.h"
 #include "door/door_board.h"
 #include "door/door_forms.h"
@@ -103,7 +104,7 @@ TEST_P(DropFilePreview, ShowsTheBytesAndTheNoticeGreldockDoorWritesAndChangesNot
 }
 
 INSTANTIATE_TEST_SUITE_P(EachForm, DropFilePreview, ::testing::ValuesIn(previewCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 // Each mapped value says where it comes from; the password is never taken.
 TEST(DropFilePreviewReport, ShowsEachValueWithItsSource) {
@@ -145,7 +146,7 @@ TEST_P(RefusedDropFile, GivesItsOwnStatusAndTheReasonAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DropFilePreview, RefusedDropFile, ::testing::ValuesIn(dropFileRefusals()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(DropFilePreviewArguments, FormatWithoutADropFileIsAWrongArgument) {
     TempTree tree;

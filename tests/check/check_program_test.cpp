@@ -1,6 +1,8 @@
 // The built greldock-check: its arguments, its exit status for each kind of
 // ending, and a host tree left exactly as it was.
 
+#include "check_program.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "C:\\BBS\r\n10\r\n" + std::string(32760, 'W') + "\r\n");
                    },
                    3, "untrapped failure 5 \"Illegal function call\" at step 17"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(CheckProgram, ShowsTheBytesOfTheFilesItWouldWriteWhenAsked) {
     TempTree tree;

@@ -14,6 +14,7 @@
 
 #include "check/dry_run.h"
 #include "check/report.h"
+#include "check_program.h"
 #include "check_support.h"
 #include "support/faulty_files.h"
 #include "support/spawn_options.h"

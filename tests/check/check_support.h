@@ -1,8 +1,7 @@
 #pragma once
 
 // Trees and tools shared by the tests of the dry run: a BBS tree that is set up
-// right, a snapshot of a tree to prove that nothing on disk changed, and a
-// runner for the built greldock-check program.
+// right, and a snapshot of a tree to prove that nothing on disk changed.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,22 +97,6 @@ inline CheckResult dryRunOf(const TempTree& tree) {
     TreeFiles host(posix, tree.root());
     DryRun dryRun(host);
     return dryRun.run();
-}
-
-inline std::string checkBinary() {
-    return GRELDOCK_CHECK_BINARY;
-}
-
-// Runs the built greldock-check with drive C: mapped to a directory and the
-// working directory there; standard output and standard error are captured
-// together, and standard input is not a terminal.
-inline ProgramRun runCheckProgram(const std::string& driveC,
-                                  const std::vector<std::string>& arguments = {}) {
-    ProgramCall call;
-    call.binary = checkBinary();
-    call.arguments = arguments;
-    call.captureErrors = true;
-    return runProgram(driveC, call);
 }
 
 }  // namespace greldock::testing

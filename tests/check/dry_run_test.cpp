@@ -174,7 +174,7 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DryRun, EachEnding, ::testing::ValuesIn(endingCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(DryRunFields, ShowEveryFieldAsTheRunReadIt) {
     TempTree tree;

@@ -96,7 +96,9 @@ const std::vector<std::pair<std::string, std::string>>& openedFiles() {
 
 std::vector<TruthCase> specialFileCases() {
     std::vector<TruthCase> cases;
-    for (const auto& [name, relative] : openedFiles()) {
+    for (const auto& [name, path] : openedFiles()) {
+        // A lambda captures a copy: clang 14 cannot capture a structured binding.
+        const std::string relative = path;
         for (const char* device : {"/dev/zero", "/dev/full", "/dev/null"}) {
             std::string deviceName = std::string(device).substr(5);
             deviceName[0] = static_cast<char>(std::toupper(deviceName[0]));
@@ -108,7 +110,7 @@ std::vector<TruthCase> specialFileCases() {
                              },
                              "(a link to a character device)"});
         }
-        for (mode_t mode : {0666, 0600}) {
+        for (mode_t mode : {mode_t{0666}, mode_t{0600}}) {
             cases.push_back({name + (mode == 0666 ? "IsAFifo" : "IsAFifoOfAnotherUser"),
                              [relative, mode](const TempTree& tree) {
                                  openTree(tree);
@@ -119,7 +121,8 @@ std::vector<TruthCase> specialFileCases() {
                              "(a FIFO (named pipe))"});
         }
     }
-    for (const auto& [name, relative] : openedFiles()) {
+    for (const auto& [name, path] : openedFiles()) {
+        const std::string relative = path;
         cases.push_back(
             {name + "IsALinkThatLeadsNowhere",
              [relative](const TempTree& tree) {
@@ -177,7 +180,7 @@ TEST_P(ForAnUnprivilegedUser, TheDryRunPredictsTheRealRun) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DryRunTruth, ForAnUnprivilegedUser, ::testing::ValuesIn(permissionCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 class WithASpecialFile : public ::testing::TestWithParam<TruthCase> {};
 
@@ -190,7 +193,7 @@ TEST_P(WithASpecialFile, TheDryRunPredictsTheRealRunAndNeverWaits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DryRunTruth, WithASpecialFile, ::testing::ValuesIn(specialFileCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 bool setImmutable(const std::string& path, bool immutable) {
     int descriptor = open(path.c_str(), O_RDONLY | O_DIRECTORY);

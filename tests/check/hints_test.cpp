@@ -160,7 +160,7 @@ TEST_P(EachPitfall, IsExplained) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hints, EachPitfall, ::testing::ValuesIn(pitfalls()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST(Hints, NoneForATreeSetUpRight) {
     TempTree tree;

@@ -82,10 +82,11 @@ TEST_F(PlainConsoleTest, ALongTemplateNameInAnExitLineIsWrittenWholeOnItsOwnLine
 }
 
 TEST_F(PlainConsoleTest, CarriageReturnsAndLineFeedsBecomeLineEndsAndOtherBytesPassUnchanged) {
-    std::string text("a\nb\rc\x0b\x0c\x07\x1b\x1c\xc8", 12);
-    text += '\0';
+    std::string text("a\nb\rc\x0b\x0c\x07\x1b\x1c\xc8");
+    text.append(2, '\0');
     console.putText(text);
-    EXPECT_EQ(process.output, std::string("a\r\nb\r\nc\x0b\x0c\x07\x1b\x1c\xc8", 14) + '\0');
+    EXPECT_EQ(process.output,
+              std::string("a\r\nb\r\nc\x0b\x0c\x07\x1b\x1c\xc8") + std::string(2, '\0'));
 }
 
 TEST(PlainConsole, TheColumnCountFollowsTheBytesWritten) {

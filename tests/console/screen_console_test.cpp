@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "console/screen_model.h"
 #include "failure/failure.h"
 #include "run/exits.h"
+#include "support/screen_model.h"
 
 namespace greldock {
 namespace {

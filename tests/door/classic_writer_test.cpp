@@ -29,7 +29,7 @@ ClassicValues plainValues() {
         values[i].text += std::to_string(i + 1);
     }
     values[3] = ClassicValue{"", 10, 0};
-    for (std::size_t position : {7, 12, 14, 15}) values[position - 1] = ClassicValue{"", 0, 1};
+    for (std::size_t position : {7U, 12U, 14U, 15U}) values[position - 1] = ClassicValue{"", 0, 1};
     values[2].text = "";
     return values;
 }
@@ -90,7 +90,7 @@ TEST_P(TextValues, AreQuotedOrWrittenAsTheNearest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UserName, TextValues, ::testing::ValuesIn(textCases),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(LocationLine, IsCityCommaState) {
     struct {

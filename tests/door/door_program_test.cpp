@@ -103,9 +103,9 @@ TEST_P(DoorProgramForms, WriteTheClassicFormAndRunGreldockOnIt) {
 INSTANTIATE_TEST_SUITE_P(EachForm, DoorProgramForms,
                          ::testing::Combine(::testing::ValuesIn(programCases),
                                             ::testing::ValuesIn(programLineEnds)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).label) + "_" +
-                                    std::get<1>(info.param).label;
+                         [](const auto& paramInfo) {
+                             return std::string(std::get<0>(paramInfo.param).label) + "_" +
+                                    std::get<1>(paramInfo.param).label;
                          });
 
 // The drop file greldock reads keeps the host spelling it has; a new one is
@@ -205,7 +205,7 @@ TEST_P(DoorProgramRefusals, StatusFourAMessageAndTheTreeUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, DoorProgramRefusals, ::testing::ValuesIn(dropFileRefusals()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 // Run as root, a file without read permission is still read: only another
 // user meets the refusal.
@@ -285,7 +285,7 @@ TEST_P(DoorProgramCommandLine, AWrongArgumentIsStatusTwoWithTheUsage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WrongArguments, DoorProgramCommandLine, ::testing::ValuesIn(wrongCommands),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(DoorProgram, AScreenLogThatCannotBeOpenedIsAWrongArgument) {
     TempTree tree;

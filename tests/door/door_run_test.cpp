@@ -62,9 +62,9 @@ struct DoorBoard {
     }
 
     int run() {
-        DoorHost host{faults, process,
-                      [this](std::string_view line) { messages.emplace_back(line); }};
-        return runDoor(host, options);
+        DoorHost doorHost{faults, process,
+                          [this](std::string_view line) { messages.emplace_back(line); }};
+        return runDoor(doorHost, options);
     }
 
     // greldock-door's own lines: those meant for standard error, then those
@@ -153,7 +153,7 @@ TEST_P(DoorFaultSweep, EachCallFailedInTurnLeavesTheOldDropFileOrTheNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewHostCalls, DoorFaultSweep, ::testing::ValuesIn(sweptCalls),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(DoorFaults, ARenameRefusedNamesTheTargetAndKeepsTheOldFile) {
     DoorBoard board;
@@ -209,12 +209,12 @@ void makeHugeFile(const std::string& path, const std::string& front) {
     int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(descriptor, 0);
     ASSERT_EQ(write(descriptor, front.data(), front.size()), static_cast<ssize_t>(front.size()));
-    ASSERT_EQ(ftruncate(descriptor, 100 * 1024 * 1024), 0);
+    ASSERT_EQ(ftruncate(descriptor, off_t{100} * 1024 * 1024), 0);
     close(descriptor);
 }
 
 // Everything the program reads beside the drop file is well under this.
-constexpr std::size_t readBound = 64 * 1024;
+constexpr std::size_t readBound = std::size_t{64} * 1024;
 
 TEST(DoorHugeDropFile, BehindAGoodDoorSysIsNeverRead) {
     DoorBoard board(10);

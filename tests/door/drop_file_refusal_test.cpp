@@ -33,7 +33,7 @@ TEST_P(Refusals, NameTheLineAndTheReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadDropFiles, Refusals, ::testing::ValuesIn(refusedContents()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(UserNumbers, ThatMakeADisplayFileNameAreTaken) {
     for (const char* number : {"1", "007", "12345678", "A1"}) {

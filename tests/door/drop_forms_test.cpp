@@ -186,9 +186,9 @@ TEST_P(DropForms, BytesHandedOverOneByOneReadAlike) {
 INSTANTIATE_TEST_SUITE_P(EachForm, DropForms,
                          ::testing::Combine(::testing::ValuesIn(formCases),
                                             ::testing::ValuesIn(lineEnds)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).label) + "_" +
-                                    std::get<1>(info.param).label;
+                         [](const auto& paramInfo) {
+                             return std::string(std::get<0>(paramInfo.param).label) + "_" +
+                                    std::get<1>(paramInfo.param).label;
                          });
 
 // A last line without a line end, and a DOS end-of-file mark behind the data.

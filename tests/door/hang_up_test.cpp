@@ -156,7 +156,7 @@ TEST_P(HangUps, MidCopyLeaveTheWholeNoticeAndDisplayFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HangUps, ::testing::ValuesIn(hangUps),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 // Before its first write greldock-door may still end at once: a hang-up while
 // it waits for another node's lock leaves everything as it was.

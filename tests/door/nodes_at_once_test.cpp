@@ -39,7 +39,7 @@ std::vector<int> runAllNodes(const std::vector<std::string>& drives,
                              const std::vector<std::vector<std::string>>& arguments,
                              const std::string& binary) {
     std::vector<pid_t> children;
-    for (int node = 0; node < nodeCount; ++node)
+    for (std::size_t node = 0; node < nodeCount; ++node)
         children.push_back(startQuietProgram(drives[node], arguments[node], binary));
     std::vector<int> statuses;
     for (pid_t child : children) statuses.push_back(waitForProgram(child));
@@ -94,7 +94,8 @@ TEST(NodesAtOnce, SixteenDoorNodesOnOneBoard) {
 
     auto writeDropFile = [&](int node, const SampleCaller& caller) {
         // Unix line ends, as the BBS packages on Linux write them.
-        tree.writeFile(arguments[node][0], joinLines(usualLayoutDropLines(caller), "\n"));
+        tree.writeFile(arguments[static_cast<std::size_t>(node)][0],
+                       joinLines(usualLayoutDropLines(caller), "\n"));
     };
     auto runNodes = [&] { return runAllNodes(drives, arguments, GRELDOCK_DOOR_BINARY); };
     EXPECT_EQ(tornRounds(writeDropFile, runNodes, tree, "BBS/DISPLAY"), 0);
@@ -117,7 +118,8 @@ TEST(NodesAtOnce, SixteenGreldockNodesSharingADisplayDirectory) {
     const std::vector<std::vector<std::string>> noArguments(nodeCount);
 
     auto writeDropFile = [&](int node, const SampleCaller& caller) {
-        nodes[node].writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines(caller)));
+        nodes[static_cast<std::size_t>(node)].writeFile("BBS/TRIBBS.SYS",
+                                                        crlfLines(usualLayoutDropLines(caller)));
     };
     auto runNodes = [&] { return runAllNodes(drives, noArguments, GRELDOCK_BINARY); };
     EXPECT_EQ(tornRounds(writeDropFile, runNodes, shared, "DISPLAY"), 0);

@@ -1,16 +1,16 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source under src/ includes a header of a layer above its own.
 # Run as: cmake -DSOURCE_DIR=<repository> -P layer_check.cmake
-# Each layer may include its own headers and those of the layers below it.
-set(below_platform "")
-set(below_failure "")
-set(below_textio failure platform)
-set(below_console failure platform)
-set(below_records textio failure platform)
-set(below_output records textio failure platform)
-set(below_run output records console textio failure platform)
-set(below_check door run output records console textio failure platform)
-set(below_door run output records console textio failure platform)
+# Each layer may include its own headers and those of every layer below it
+# in src/layers.cmake, the list the libraries are built from.
+include("${SOURCE_DIR}/src/layers.cmake")
+foreach(layer IN LISTS GRELDOCK_LAYERS)
+  set(below_${layer} "")
+  foreach(next IN LISTS GRELDOCK_BELOW_${layer})
+    list(APPEND below_${layer} ${next} ${below_${next}})
+  endforeach()
+  list(REMOVE_DUPLICATES below_${layer})
+endforeach()
 
 set(faults "")
 file(GLOB layers LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}/src" "${SOURCE_DIR}/src/*")
@@ -19,7 +19,7 @@ foreach(layer IN LISTS layers)
     continue()
   endif()
   if(NOT DEFINED below_${layer})
-    list(APPEND faults "src/${layer}/ is no known layer: give it its place in layer_check.cmake")
+    list(APPEND faults "src/${layer}/ is not in src/layers.cmake: give it its place there")
     continue()
   endif()
   file(GLOB_RECURSE sources "${SOURCE_DIR}/src/${layer}/*.h" "${SOURCE_DIR}/src/${layer}/*.cpp")

@@ -45,7 +45,8 @@ void PrintTo(const Scenario& scenario, std::ostream* out) {
 
 std::string lines(int count, int length) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += std::string(length, char('a' + i % 26)) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += std::string(static_cast<std::size_t>(length), char('a' + i % 26)) + "\r\n";
     return text;
 }
 
@@ -398,7 +399,7 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, ::testing::ValuesIn(scenarios()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 }  // namespace
 }  // namespace greldock::testing

@@ -157,7 +157,7 @@ TEST_P(HostileName, ChangesNothingOutsideTheDisplayDirectory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, HostileName, ::testing::ValuesIn(hostileCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // A file to be written whose name is a link to a missing file outside the
 // drive: the run must not make that file, and fails in the stage under way.

@@ -72,10 +72,10 @@ class Terminal {
         }
         return true;
     }
-    void type(const std::string& keys) {
+    void type(const std::string& keys) const {
         ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
     }
-    void signal(int number) { kill(child_, number); }
+    void signal(int number) const { kill(child_, number); }
     bool running() {
         int status;
         pid_t done = waitpid(child_, &status, WNOHANG);

@@ -39,7 +39,8 @@ const char* const displayPath = "BBS/DISPLAY/57.BBS";
 
 std::string templateLines(int count, int length) {
     std::string text;
-    for (int i = 0; i < count; ++i) text += std::string(length, char('a' + i % 26)) + "\r\n";
+    for (int i = 0; i < count; ++i)
+        text += std::string(static_cast<std::size_t>(length), char('a' + i % 26)) + "\r\n";
     return text;
 }
 
@@ -277,7 +278,7 @@ TEST_P(FullDisk, StoresWhatTheRulesKeep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FullDisk, ::testing::ValuesIn(fullDiskCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // ---------------------------------------------------------------------------
 // Files the program may not write or cannot read.
@@ -415,7 +416,7 @@ TEST_P(NoFreeDescriptor, FailsInTheStageThatWantsOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, NoFreeDescriptor, ::testing::ValuesIn(descriptorCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // ---------------------------------------------------------------------------
 // A standard output that takes nothing: the run goes on and every file is right.
@@ -467,7 +468,7 @@ TEST_P(OutputTakesNothing, RunCompletesWithEveryFileRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, OutputTakesNothing, ::testing::ValuesIn(outputCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 }  // namespace
 }  // namespace greldock::testing

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CopyCase{"HighBytesAndControls", "\x80\xFF\t\"a,b\" \r\n",
                                "\x80\xFF\t\"a,b\" \r\n"},
                       CopyCase{"ManyBlocks", manyLines(), manyLines()}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(TemplateRun, AnOlderLongerDisplayFileIsReplaced) {
     prepare("NEW\r\n");
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"UserNumberOfNineDigits", "WELCOME.TXT", "123456789"},
                       RefusedCase{"EmptyUserNumber", "WELCOME.TXT", ""},
                       RefusedCase{"UserNumberWithABadCharacter", "WELCOME.TXT", "5+7"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(TemplateRun, AUserNumberThatNamesTheTemplateLeavesTheTemplateAlone) {
     prepare("", "57", "DISPLAY\\57.BBS");

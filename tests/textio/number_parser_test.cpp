@@ -51,7 +51,7 @@ void check(const Case& item, const NumberConversion<Value>& got) {
 
 TEST(NumberParser, Int16Conversion) {
     const std::vector<Case> cases = {
-        // Nothing taken is 0 and no failure.
+        // Nothing taken gives 0 without a failure.
         {"", gives(0)},
         {"abc", gives(0)},
         {"-", gives(0)},
@@ -94,7 +94,7 @@ TEST(NumberParser, Int16Conversion) {
         {"- 5", gives(-5)},
         {"1 E 2", gives(100)},
         {"\t\n 42", gives(42)},
-        // Anything behind the number that is no suffix is ignored.
+        // Bytes behind the number other than a suffix are ignored.
         {"12abc", gives(12)},
         {"1,5", gives(1)},
         // Type suffixes.
@@ -141,7 +141,8 @@ TEST(NumberParser, Int16Conversion) {
 
 TEST(NumberParser, DigitsAndBytesExamined) {
     const std::vector<Case> cases = {
-        // Leading zeros are no significant digits, in front of the point or behind it.
+        // Significant digits start at the first digit other than 0, in front of the point or behind
+        // it.
         {"00000000000000000000000012", gives(12)},
         {"0.000000000000000000000025E24", gives(25)},
         // Only 19 significant digits count: the 22nd digit would lift this above 2.5.

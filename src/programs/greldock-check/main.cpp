@@ -10,6 +10,7 @@
 #include "door/door_options.h"
 #include "platform/dos_name.h"
 #include "platform/host_files.h"
+#include "platform/host_path.h"
 #include "platform/host_process.h"
 
 namespace {
@@ -63,14 +64,9 @@ struct Options {
     std::string rawName;  // empty for every file
 };
 
-std::string lastName(const std::string& path) {
-    std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 bool names(const greldock::PredictedFile& file, const std::string& name) {
     return file.hostPath == name || greldock::equalIgnoringAsciiCase(file.dosPath, name) ||
-           greldock::equalIgnoringAsciiCase(lastName(file.hostPath), name);
+           greldock::equalIgnoringAsciiCase(greldock::hostNameOf(file.hostPath), name);
 }
 
 // The exact bytes the run would leave in the files asked for.

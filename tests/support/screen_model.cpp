@@ -1,4 +1,4 @@
-#include "console/screen_model.h"
+#include "support/screen_model.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -22,7 +22,9 @@ const ScreenCell& ScreenModel::cell(int row, int column) const {
     if (row < 1 || row > height_ || column < 1 || column > width_) {
         throw std::out_of_range("no such screen cell");
     }
-    return cells_[static_cast<std::size_t>((row - 1) * width_ + (column - 1))];
+    const auto index = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
+                       static_cast<std::size_t>(column - 1);
+    return cells_[index];
 }
 
 ScreenCell& ScreenModel::at(int row, int column) {

@@ -34,7 +34,7 @@ class ScreenModel final : public ScreenSurface {
     ScreenPosition cursor() const { return cursor_; }
     int bells() const { return bells_; }
 
-    void putGlyph(ScreenPosition at, unsigned char glyph, std::uint8_t attribute) override;
+    void putGlyph(ScreenPosition position, unsigned char glyph, std::uint8_t attribute) override;
     void lineEnd(int newRow, bool scrolls, std::uint8_t attribute) override;
     void scrollWindow(std::uint8_t attribute, ScreenPosition cursor) override;
     void clearWindow(std::uint8_t attribute) override;

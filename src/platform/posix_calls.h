@@ -1,0 +1,30 @@
+#pragma once
+
+// What every POSIX call of the platform layer shares: the retry after a signal
+// and the turning of a call's return value into a HostResult.
+
+#include <cerrno>
+
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// Interrupt keys are ignored for the run, but a signal from elsewhere can still
+// interrupt a call; that is not a refusal, so the call is simply made again.
+template <typename Call>
+long withoutInterruption(Call call) {
+    long value;
+    do {
+        value = call();
+    } while (value < 0 && errno == EINTR);
+    return value;
+}
+
+// A call's value, or the host's error number when the call gave -1.
+inline HostResult fromCall(long value) {
+    if (value < 0)
+        return HostResult::failure(errno);
+    return HostResult::success(value);
+}
+
+}  // namespace greldock

@@ -1,0 +1,421 @@
+// The POSIX layer against real files in a scratch directory: each host call,
+// what it does and which error number it gives when the host refuses.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/host_error.h"
+#include "platform/host_files.h"
+#include "support/temp_tree.h"
+
+namespace greldock {
+namespace {
+
+using testing::TempTree;
+
+// A descriptor the layer gave, closed on every way out of a test.
+class Held {
+  public:
+    Held(HostFiles& files, HostResult opened)
+        : files_(files), descriptor_(opened.ok() ? static_cast<int>(opened.value) : -1) {}
+    ~Held() {
+        if (descriptor_ >= 0)
+            files_.close(descriptor_);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+    int descriptor() const { return descriptor_; }
+    // Closes it now, through the layer.
+    HostResult close() { return files_.close(std::exchange(descriptor_, -1)); }
+
+  private:
+    HostFiles& files_;
+    int descriptor_;
+};
+
+// Whether another open file of the same path could take an exclusive lock now.
+bool anotherCanLock(const std::string& path, int flags = O_RDONLY) {
+    int descriptor = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    bool locked = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    ::close(descriptor);
+    return locked;
+}
+
+class PosixFilesTest : public ::testing::Test {
+  protected:
+    std::string path(const std::string& relative) const { return tree.path(relative); }
+
+    std::string readAll(int descriptor) {
+        std::string bytes;
+        char buffer[7];  // small, so that a file takes several reads
+        while (true) {
+            HostResult got = files.read(descriptor, buffer, sizeof buffer);
+            EXPECT_TRUE(got.ok()) << got.error;
+            if (!got.ok() || got.value == 0)
+                return bytes;
+            bytes.append(buffer, static_cast<std::size_t>(got.value));
+        }
+    }
+
+    void writeAll(int descriptor, const std::string& bytes) {
+        HostResult wrote = files.write(descriptor, bytes.data(), bytes.size());
+        ASSERT_TRUE(wrote.ok()) << wrote.error;
+        ASSERT_EQ(wrote.value, static_cast<long>(bytes.size()));
+    }
+
+    HostEntry inspected(const std::string& relative) {
+        HostEntry entry;
+        HostResult result = files.inspect(path(relative), entry);
+        EXPECT_TRUE(result.ok()) << relative << ": " << result.error;
+        return entry;
+    }
+
+    PosixFiles files;
+    TempTree tree{"greldock-posix"};
+};
+
+TEST_F(PosixFilesTest, ACreatedFileIsEmptyTakesItsBytesAndReadsThemBack) {
+    {
+        Held created(files, files.create(path("NEW.TXT")));
+        ASSERT_GE(created.descriptor(), 0);
+        EXPECT_EQ(tree.readFile("NEW.TXT"), "");
+        writeAll(created.descriptor(), "first line\r\nsecond line\r\n");
+        EXPECT_TRUE(created.close().ok());
+    }
+    Held opened(files, files.openForReading(path("NEW.TXT")));
+    ASSERT_GE(opened.descriptor(), 0);
+    EXPECT_EQ(readAll(opened.descriptor()), "first line\r\nsecond line\r\n");
+}
+
+TEST_F(PosixFilesTest, OpenForWritingStartsAtTheFrontAndCutsOnlyWhenTruncated) {
+    tree.writeFile("OLD.TXT", "abcdef");
+    Held opened(files, files.openForWriting(path("OLD.TXT")));
+    ASSERT_GE(opened.descriptor(), 0);
+    writeAll(opened.descriptor(), "XY");
+    EXPECT_EQ(tree.readFile("OLD.TXT"), "XYcdef");
+    EXPECT_TRUE(files.truncate(opened.descriptor()).ok());
+    EXPECT_EQ(tree.readFile("OLD.TXT"), "");
+}
+
+TEST_F(PosixFilesTest, AppendingCreatesAMissingFileAndAddsAtTheEndOfAnother) {
+    for (const char* bytes : {"one\n", "two\n"}) {
+        Held opened(files, files.openForAppending(path("LOG.TXT")));
+        ASSERT_GE(opened.descriptor(), 0);
+        writeAll(opened.descriptor(), bytes);
+    }
+    EXPECT_EQ(tree.readFile("LOG.TXT"), "one\ntwo\n");
+}
+
+TEST_F(PosixFilesTest, RenameReplacesTheTargetAndRemoveDeletes) {
+    tree.writeFile("NEW", "new");
+    tree.writeFile("OLD", "old");
+    ASSERT_TRUE(files.rename(path("NEW"), path("OLD")).ok());
+    EXPECT_FALSE(tree.exists("NEW"));
+    EXPECT_EQ(tree.readFile("OLD"), "new");
+    ASSERT_TRUE(files.remove(path("OLD")).ok());
+    EXPECT_FALSE(tree.exists("OLD"));
+}
+
+TEST_F(PosixFilesTest, ATemporaryFileHasANameOfItsOwnThatNoDosNameReaches) {
+    tree.makeDirectory("BBS");
+    std::string first;
+    std::string second;
+    Held one(files, files.createTemporary(path("BBS"), first));
+    Held two(files, files.createTemporary(path("BBS"), second));
+    ASSERT_GE(one.descriptor(), 0);
+    ASSERT_GE(two.descriptor(), 0);
+    EXPECT_NE(first, second);
+    for (const std::string& made : {first, second}) {
+        EXPECT_EQ(std::filesystem::path(made).parent_path(), path("BBS"));
+        EXPECT_EQ(std::filesystem::path(made).filename().string().front(), '.');
+    }
+    writeAll(one.descriptor(), "drop file");
+    EXPECT_EQ(tree.readFile("BBS/" + std::filesystem::path(first).filename().string()),
+              "drop file");
+}
+
+// The names are the host's, "." and ".." included; a directory too large for
+// one read of the host's listing comes whole.
+TEST_F(PosixFilesTest, AListingHoldsEveryNameOfTheDirectory) {
+    std::vector<std::string> expected = {".", ".."};
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "entry-with-a-longish-name-" + std::to_string(i);
+        tree.writeFile("BIG/" + name, "");
+        expected.push_back(name);
+    }
+    tree.makeDirectory("BIG/Sub");
+    expected.emplace_back("Sub");
+    std::vector<std::string> names = {"left over from an earlier call"};
+    ASSERT_TRUE(files.listDirectory(path("BIG"), names).ok());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+TEST_F(PosixFilesTest, AnEntryTellsDirectoryReadOnlyAndIdentity) {
+    tree.writeFile("A.TXT", "a");
+    tree.writeFile("B.TXT", "b");
+    tree.makeDirectory("DIR");
+    ASSERT_EQ(::link(path("A.TXT").c_str(), path("HARD.TXT").c_str()), 0);
+    std::filesystem::create_symlink(path("A.TXT"), path("LINK.TXT"));
+    ASSERT_EQ(::chmod(path("B.TXT").c_str(), 0444), 0);
+
+    HostEntry a = inspected("A.TXT");
+    EXPECT_FALSE(a.isDirectory);
+    EXPECT_FALSE(a.readOnly);
+    EXPECT_TRUE(inspected("B.TXT").readOnly);
+    EXPECT_TRUE(inspected("DIR").isDirectory);
+    // One file under two names, or through a link, is one identity.
+    EXPECT_EQ(inspected("HARD.TXT").identity, a.identity);
+    EXPECT_EQ(inspected("LINK.TXT").identity, a.identity);
+    EXPECT_NE(inspected("B.TXT").identity, a.identity);
+
+    Held opened(files, files.openForReading(path("LINK.TXT")));
+    HostEntry described;
+    ASSERT_TRUE(files.describe(opened.descriptor(), described).ok());
+    EXPECT_EQ(described.identity, a.identity);
+    EXPECT_FALSE(described.isDirectory);
+}
+
+// What each call answers when the host refuses it.
+struct RefusalCase {
+    const char* name;
+    std::function<HostResult(PosixFiles&, const TempTree&)> call;
+    int error;
+};
+
+HostResult inspectPath(PosixFiles& files, const std::string& path) {
+    HostEntry entry;
+    return files.inspect(path, entry);
+}
+
+HostResult listPath(PosixFiles& files, const std::string& path) {
+    std::vector<std::string> names;
+    return files.listDirectory(path, names);
+}
+
+HostResult describePathOf(PosixFiles& files, const std::string& path) {
+    HostFileFacts facts;
+    return files.describePath(path, facts);
+}
+
+const std::vector<RefusalCase>& refusalCases() {
+    // In the tree: FILE.TXT, a file, and DIR, a directory.
+    static const std::vector<RefusalCase> cases = {
+        {"ReadMissingFile", [](auto& f, auto& t) { return f.openForReading(t.path("NONE")); },
+         ENOENT},
+        {"ReadInMissingDirectory",
+         [](auto& f, auto& t) { return f.openForReading(t.path("NODIR/X")); }, ENOENT},
+        {"ReadBelowAFile", [](auto& f, auto& t) { return f.openForReading(t.path("FILE.TXT/X")); },
+         ENOTDIR},
+        {"WriteMissingFile", [](auto& f, auto& t) { return f.openForWriting(t.path("NONE")); },
+         ENOENT},
+        {"CreateTakenName", [](auto& f, auto& t) { return f.create(t.path("FILE.TXT")); }, EEXIST},
+        {"CreateInMissingDirectory", [](auto& f, auto& t) { return f.create(t.path("NODIR/X")); },
+         ENOENT},
+        {"CreateBelowAFile", [](auto& f, auto& t) { return f.create(t.path("FILE.TXT/X")); },
+         ENOTDIR},
+        {"AppendInMissingDirectory",
+         [](auto& f, auto& t) { return f.openForAppending(t.path("NODIR/X")); }, ENOENT},
+        {"InspectMissing", [](auto& f, auto& t) { return inspectPath(f, t.path("NONE")); }, ENOENT},
+        {"InspectBelowAFile", [](auto& f, auto& t) { return inspectPath(f, t.path("FILE.TXT/X")); },
+         ENOTDIR},
+        {"ListMissingDirectory", [](auto& f, auto& t) { return listPath(f, t.path("NODIR")); },
+         ENOENT},
+        {"ListAFile", [](auto& f, auto& t) { return listPath(f, t.path("FILE.TXT")); }, ENOTDIR},
+        {"RenameMissing", [](auto& f, auto& t) { return f.rename(t.path("NONE"), t.path("X")); },
+         ENOENT},
+        {"RemoveMissing", [](auto& f, auto& t) { return f.remove(t.path("NONE")); }, ENOENT},
+        {"RemoveADirectory", [](auto& f, auto& t) { return f.remove(t.path("DIR")); }, EISDIR},
+        {"LockMissingDirectory", [](auto& f, auto& t) { return f.lockDirectory(t.path("NODIR")); },
+         ENOENT},
+        {"LockAFile", [](auto& f, auto& t) { return f.lockDirectory(t.path("FILE.TXT")); },
+         ENOTDIR},
+        {"TemporaryInMissingDirectory",
+         [](auto& f, auto& t) {
+             std::string made;
+             return f.createTemporary(t.path("NODIR"), made);
+         },
+         ENOENT},
+        {"ReadAClosedDescriptor",
+         [](auto& f, auto&) {
+             char byte;
+             return f.read(-1, &byte, 1);
+         },
+         EBADF},
+        {"DescribeMissingPath", [](auto& f, auto& t) { return describePathOf(f, t.path("NONE")); },
+         ENOENT},
+        {"ResolveMissingPath",
+         [](auto& f, auto& t) {
+             std::string resolved;
+             return f.resolveLinks(t.path("NONE/X"), resolved);
+         },
+         ENOENT},
+        {"AccessBelowAFile",
+         [](auto& f, auto& t) { return f.checkAccess(t.path("FILE.TXT/X"), R_OK); }, ENOTDIR},
+    };
+    return cases;
+}
+
+class PosixRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(PosixRefusal, GivesTheHostsErrorNumber) {
+    TempTree tree{"greldock-posix"};
+    tree.writeFile("FILE.TXT", "x");
+    tree.makeDirectory("DIR");
+    PosixFiles files;
+    HostResult result = GetParam().call(files, tree);
+    if (result.ok())
+        files.close(static_cast<int>(result.value));
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.error, GetParam().error) << hostErrorText(result.error);
+    EXPECT_EQ(isNotFound(result.error), GetParam().error == ENOENT);
+    EXPECT_EQ(isNotADirectory(result.error), GetParam().error == ENOTDIR);
+    EXPECT_EQ(isAlreadyExists(result.error), GetParam().error == EEXIST);
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixFiles, PosixRefusal, ::testing::ValuesIn(refusalCases()),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// Root passes every permission test, so only another user sees the refusals.
+TEST_F(PosixFilesTest, AReadOnlyFileRefusesWritingToAnotherUserThanRoot) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write a read-only file";
+    tree.writeFile("RO.TXT", "x");
+    ASSERT_EQ(::chmod(path("RO.TXT").c_str(), 0444), 0);
+    EXPECT_EQ(files.openForWriting(path("RO.TXT")).error, EACCES);
+    EXPECT_EQ(files.checkAccess(path("RO.TXT"), W_OK).error, EACCES);
+    EXPECT_TRUE(files.checkAccess(path("RO.TXT"), R_OK).ok());
+}
+
+TEST_F(PosixFilesTest, AFileOpenForWritingIsHeldExclusivelyUntilItsClose) {
+    tree.writeFile("OLD.TXT", "old");
+    Held opened(files, files.openForWriting(path("OLD.TXT")));
+    Held created(files, files.create(path("NEW.TXT")));
+    ASSERT_GE(opened.descriptor(), 0);
+    ASSERT_GE(created.descriptor(), 0);
+    EXPECT_FALSE(anotherCanLock(path("OLD.TXT")));
+    EXPECT_FALSE(anotherCanLock(path("NEW.TXT")));
+    EXPECT_TRUE(opened.close().ok());
+    EXPECT_TRUE(created.close().ok());
+    EXPECT_TRUE(anotherCanLock(path("OLD.TXT")));
+    EXPECT_TRUE(anotherCanLock(path("NEW.TXT")));
+}
+
+TEST_F(PosixFilesTest, ADirectoryLockRefusesASecondHolderWithoutWaiting) {
+    tree.makeDirectory("BBS");
+    Held first(files, files.lockDirectory(path("BBS")));
+    ASSERT_GE(first.descriptor(), 0);
+    HostResult second = files.lockDirectory(path("BBS"));
+    EXPECT_EQ(second.error, EWOULDBLOCK);
+    EXPECT_FALSE(anotherCanLock(path("BBS"), O_RDONLY | O_DIRECTORY));
+    EXPECT_TRUE(first.close().ok());
+    Held third(files, files.lockDirectory(path("BBS")));
+    EXPECT_GE(third.descriptor(), 0);
+}
+
+// What describePath tells of each kind of entry.
+TEST_F(PosixFilesTest, APathsFactsNameItsKindItsSizeAndItsLink) {
+    tree.writeFile("FILE.TXT", "12345");
+    tree.makeDirectory("DIR");
+    ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
+    std::filesystem::create_symlink("FILE.TXT", path("LINK"));
+    std::filesystem::create_symlink("NOWHERE", path("DANGLING"));
+    struct Expected {
+        const char* name;
+        HostFileKind kind;
+        long long size;
+        bool isLink;
+        const char* linkTarget;
+    };
+    for (const Expected& expected : {
+             Expected{"FILE.TXT", HostFileKind::Regular, 5, false, ""},
+             Expected{"DIR", HostFileKind::Directory, -1, false, ""},
+             Expected{"FIFO", HostFileKind::Fifo, 0, false, ""},
+             Expected{"LINK", HostFileKind::Regular, 5, true, "FILE.TXT"},
+             Expected{"DANGLING", HostFileKind::Other, 0, true, "NOWHERE"},
+         }) {
+        HostFileFacts facts;
+        ASSERT_TRUE(files.describePath(path(expected.name), facts).ok()) << expected.name;
+        EXPECT_EQ(facts.kind, expected.kind) << expected.name;
+        if (expected.size >= 0) {
+            EXPECT_EQ(facts.size, expected.size) << expected.name;
+        }
+        EXPECT_EQ(facts.isLink, expected.isLink) << expected.name;
+        EXPECT_EQ(facts.linkTarget, expected.linkTarget) << expected.name;
+    }
+}
+
+TEST_F(PosixFilesTest, LinksResolveToTheAbsolutePathOfWhatTheyLeadTo) {
+    tree.writeFile("BBS/FILE.TXT", "x");
+    std::filesystem::create_symlink("BBS", path("LINKED"));
+    std::string resolved;
+    ASSERT_TRUE(files.resolveLinks(path("LINKED/FILE.TXT"), resolved).ok());
+    EXPECT_EQ(resolved, std::filesystem::canonical(path("BBS/FILE.TXT")).string());
+}
+
+// A FIFO without a peer: the read side opens at once, the write side is refused at once.
+TEST_F(PosixFilesTest, OpeningWithoutWaitingNeverWaitsForAPeer) {
+    ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
+    EXPECT_EQ(files.openWithoutWaiting(path("FIFO"), true).error, ENXIO);
+    Held reading(files, files.openWithoutWaiting(path("FIFO"), false));
+    EXPECT_GE(reading.descriptor(), 0);
+    EXPECT_EQ(files.openWithoutWaiting(path("NONE"), false).error, ENOENT);
+    tree.writeFile("FILE.TXT", "abc");
+    Held file(files, files.openWithoutWaiting(path("FILE.TXT"), false));
+    ASSERT_GE(file.descriptor(), 0);
+    EXPECT_EQ(readAll(file.descriptor()), "abc");
+}
+
+TEST_F(PosixFilesTest, AFileSystemTellsWhetherItIsReadOnlyAndWhatIsFree) {
+    HostFileSystemFacts facts;
+    ASSERT_TRUE(files.describeFileSystem(tree.root(), facts).ok());
+    EXPECT_FALSE(facts.readOnly);
+    EXPECT_GT(facts.freeBytes, 0U);
+}
+
+// Sets an environment variable for one test and takes it away again.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
+    ~ScopedVariable() { ::unsetenv(name_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    const char* name_;
+};
+
+TEST_F(PosixFilesTest, TheEnvironmentAndTheWorkingDirectoryAreTheProcesss) {
+    ScopedVariable first("GRELDOCK_POSIX_TEST_ONE", "C:\\BBS");
+    ScopedVariable second("GRELDOCK_POSIX_TEST_TWO", "");
+    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
+    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_TWO"), "");
+    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
+
+    std::vector<std::pair<std::string, std::string>> found = {{"left", "over"}};
+    ASSERT_TRUE(files.listEnvironment("GRELDOCK_POSIX_TEST_", found).ok());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{
+                         {"GRELDOCK_POSIX_TEST_ONE", "C:\\BBS"}, {"GRELDOCK_POSIX_TEST_TWO", ""}}));
+
+    EXPECT_EQ(files.workingDirectory(), std::filesystem::current_path().string());
+}
+
+}  // namespace
+}  // namespace greldock
