@@ -272,7 +272,8 @@ struct Printer {
             addFields(*result.callerFields, callerFields().size(), true, out);
         }
     }
-    void operator()(const TrapSet& set) { out += stepLine(stepSetting(set.trap)); }
+    // The step that sets a trap has its own line.
+    void operator()(const TrapSet& /*set*/) {}
     void operator()(const ChannelOpen& open) { addOpen(result, open, out); }
     void operator()(const LevelTest& test) {
         bool equal = test.securityLevel == test.unvalidatedLevel;

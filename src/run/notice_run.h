@@ -49,9 +49,11 @@ class NoticeRun {
         end_.setStep(step);
         observer_->stepBegins(step, traps_.trapInForce());
     }
+    // Setting a trap is a step of its own, the first under that trap.
     void setTrap(Trap trap) {
         traps_.setTrap(trap);
         observer_->trapSet(trap);
+        step(stepSetting(trap));
     }
     void handle(FailureNumber number);
     void untrapped(FailureNumber number);

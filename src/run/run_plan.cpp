@@ -1,78 +1,68 @@
 #include "run/run_plan.h"
 
+#include <algorithm>
+
 namespace greldock {
 
+namespace {
+
+constexpr Trap noTrap = Trap::None;
+constexpr Trap config = Trap::ConfigTrap;
+constexpr Trap dropFile = Trap::DropFileTrap;
+constexpr Trap templ = Trap::TemplateTrap;
+
+constexpr StepPlan steps[] = {
+    {Step::Banner, "banner", noTrap, 0},
+    {Step::SetConfigTrap, "set ConfigTrap", config, 0},
+    {Step::OpenConfig, "open the configuration file", config, configChannel},
+    {Step::ReadConfig, "read the configuration", config, 0},
+    {Step::SetDropFileTrap, "set DropFileTrap", dropFile, 0},
+    {Step::OpenDropFile, "open the drop file", dropFile, dropFileChannel},
+    {Step::OpenNotice, "open the notice file (a real run empties it here)", dropFile,
+     noticeChannel},
+    {Step::ReadCallerInfo, "read the drop file", dropFile, 0},
+    {Step::LevelTest, "level test", dropFile, 0},
+    {Step::WriteNotice, "write the notice block", dropFile, 0},
+    {Step::SetTemplateTrap, "set TemplateTrap", templ, 0},
+    {Step::OpenTemplate, "open the message template", templ, templateChannel},
+    {Step::OpenDisplayFile, "check the user number, open the user display file", templ,
+     displayChannel},
+    {Step::CopyTemplate, "copy the template", templ, 0},
+    {Step::CloseChannels, "close channels 1 to 5", templ, 0},
+    {Step::EndOfRun, "end of run: close what is still open", noTrap, 0, true},
+    {Step::ExitMessage, "exit message", noTrap, 0, true},
+};
+
+constexpr StepPlan noStep{};
+
+}  // namespace
+
+std::span<const StepPlan> runSteps() {
+    return steps;
+}
+
+const StepPlan& planOf(Step step) {
+    const auto* found = std::find_if(std::begin(steps), std::end(steps),
+                                     [step](const StepPlan& plan) { return plan.step == step; });
+    return found == std::end(steps) ? noStep : *found;
+}
+
 std::string_view stepTitle(Step step) {
-    switch (step) {
-        case Step::None:
-            return "";
-        case Step::Banner:
-            return "banner";
-        case Step::SetConfigTrap:
-            return "set ConfigTrap";
-        case Step::OpenConfig:
-            return "open the configuration file";
-        case Step::ReadConfig:
-            return "read the configuration";
-        case Step::SetDropFileTrap:
-            return "set DropFileTrap";
-        case Step::OpenDropFile:
-            return "open the drop file";
-        case Step::OpenNotice:
-            return "open the notice file (a real run empties it here)";
-        case Step::ReadCallerInfo:
-            return "read the drop file";
-        case Step::LevelTest:
-            return "level test";
-        case Step::WriteNotice:
-            return "write the notice block";
-        case Step::SetTemplateTrap:
-            return "set TemplateTrap";
-        case Step::OpenTemplate:
-            return "open the message template";
-        case Step::OpenDisplayFile:
-            return "check the user number, open the user display file";
-        case Step::CopyTemplate:
-            return "copy the template";
-        case Step::CloseChannels:
-            return "close channels 1 to 5";
-        case Step::EndOfRun:
-            return "end of run: close what is still open";
-        case Step::ExitMessage:
-            return "exit message";
-    }
-    return "";
+    return planOf(step).title;
 }
 
 Step stepSetting(Trap trap) {
-    switch (trap) {
-        case Trap::ConfigTrap:
-            return Step::SetConfigTrap;
-        case Trap::DropFileTrap:
-            return Step::SetDropFileTrap;
-        case Trap::TemplateTrap:
-            return Step::SetTemplateTrap;
-        case Trap::None:
-            break;
-    }
-    return Step::None;
+    if (trap == Trap::None)
+        return Step::None;
+    // The first step under a trap is the one that sets it.
+    const auto* found =
+        std::find_if(std::begin(steps), std::end(steps),
+                     [trap](const StepPlan& plan) { return plan.trap == trap && !plan.keepsTrap; });
+    return found == std::end(steps) ? Step::None : found->step;
 }
 
 int channelOpenedAt(Step step) {
-    switch (step) {
-        case Step::OpenConfig:
-            return configChannel;
-        case Step::OpenDropFile:
-            return dropFileChannel;
-        case Step::OpenNotice:
-            return noticeChannel;
-        case Step::OpenTemplate:
-            return templateChannel;
-        case Step::OpenDisplayFile:
-            return displayChannel;
-        default:
-            return 0;
-    }
+    return planOf(step).channel;
 }
 
 }  // namespace greldock

@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -396,6 +397,32 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
         EXPECT_EQ(tree.readFile(noticePath), "");
         EXPECT_FALSE(tree.exists(displayPath));
     }
+}
+
+// An unvalidated caller's whole run takes every step of the table in its
+// order, each under the table's trap; the end of the run keeps the last one.
+TEST(RunSteps, AWholeRunTakesTheTablesStepsInOrderUnderTheirTraps) {
+    TempTree tree;
+    writeTree(tree, scenarios().front());
+    PosixFiles real;
+    TreeFiles rooted(real, tree.root());
+    RecordingProcess process;
+    std::unique_ptr<Console> console = openConsole(process);
+    struct StepsSeen final : RunObserver {
+        std::vector<std::pair<Step, Trap>> seen;
+        void stepBegins(Step step, Trap trapInForce) override {
+            seen.emplace_back(step, trapInForce);
+        }
+    } observer;
+    NoticeRun run(rooted, process, *console);
+    run.setObserver(&observer);
+    ASSERT_EQ(run.run(), 0);
+    std::vector<std::pair<Step, Trap>> expected;
+    for (const StepPlan& plan : runSteps()) {
+        if (plan.step != Step::ExitMessage)
+            expected.emplace_back(plan.step, plan.keepsTrap ? Trap::TemplateTrap : plan.trap);
+    }
+    EXPECT_EQ(observer.seen, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, FaultSweep, ::testing::ValuesIn(scenarios()),
