@@ -1,6 +1,7 @@
 #include "check/dry_run.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "check/hints.h"
 #include "console/console.h"
@@ -91,8 +92,9 @@ std::optional<ReplayedRecord> DryRun::fieldsOf(const RunRecord& record, int chan
         const FieldRead& read = reads[i];
         ReplayedField& field = fields.fields.emplace_back();
         field.definition = &definitions[i];
-        std::size_t start = std::min<std::size_t>(read.start, file.size());
-        std::size_t end = std::min<std::size_t>(read.end, file.size());
+        // The offsets count a whole file; what was kept of it fits in memory.
+        auto start = static_cast<std::size_t>(std::min<std::uint64_t>(read.start, file.size()));
+        auto end = static_cast<std::size_t>(std::min<std::uint64_t>(read.end, file.size()));
         field.bytes = std::string(file.substr(start, end - start));
         field.metEnd = read.metEnd;
         field.failure = read.failure;

@@ -106,11 +106,15 @@ TEST(RecordObserver, SeesEachFieldOnceWithItsOffsetsAndItsValueOrFailure) {
     ASSERT_EQ(observer.seen.size(), 2u);
     const FieldRead& path = observer.seen[0];
     EXPECT_EQ(path.definition->name, "bbsPath");
-    EXPECT_EQ(bytes.substr(path.start, path.end - path.start), "C:\\BBS\r\n");
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(path.start),
+                           static_cast<std::size_t>(path.end - path.start)),
+              "C:\\BBS\r\n");
     EXPECT_EQ(std::get<std::string>(*path.value), "C:\\BBS");
     EXPECT_FALSE(path.failure);
     const FieldRead& level = observer.seen[1];
-    EXPECT_EQ(bytes.substr(level.start, level.end - level.start), "70000\r\n");
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(level.start),
+                           static_cast<std::size_t>(level.end - level.start)),
+              "70000\r\n");
     EXPECT_EQ(level.failure, FailureNumber::Overflow);
     EXPECT_FALSE(level.value);
     EXPECT_FALSE(level.metEnd);
