@@ -49,21 +49,6 @@ class LockWatch final : public HostFiles {
     }
     HostResult truncate(int descriptor) override { return host_.truncate(descriptor); }
     HostResult close(int descriptor) override { return host_.close(descriptor); }
-    HostResult lockDirectory(const std::string& path) override { return host_.lockDirectory(path); }
-    HostResult createTemporary(const std::string& directory, std::string& path) override {
-        return host_.createTemporary(directory, path);
-    }
-    HostResult openForAppending(const std::string& path) override {
-        return host_.openForAppending(path);
-    }
-    HostResult rename(const std::string& from, const std::string& to) override {
-        return host_.rename(from, to);
-    }
-    HostResult remove(const std::string& path) override { return host_.remove(path); }
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        host_.setLockDeadline(deadline);
-    }
-    HostResult processExists(long process) override { return host_.processExists(process); }
     HostResult describePath(const std::string& path, HostFileFacts& facts) override {
         return host_.describePath(path, facts);
     }

@@ -52,11 +52,6 @@ enum class HostCall {
     Write,
     Truncate,
     Close,
-    LockDirectory,
-    CreateTemporary,
-    OpenForAppending,
-    Rename,
-    Remove,
     // The questions a dry run asks, which change nothing on the host.
     DescribePath,
     CheckAccess,
@@ -64,7 +59,6 @@ enum class HostCall {
     ResolveLinks,
     OpenWithoutWaiting,
     ListEnvironment,
-    ProcessExists,
 };
 
 // How long greldock waits for a lock that another process holds on a file it
@@ -118,29 +112,6 @@ class HostFiles {
     virtual HostResult truncate(int descriptor) = 0;
     virtual HostResult close(int descriptor) = 0;
 
-    // Opens a host directory and takes an exclusive advisory lock on it without
-    // waiting. The value is a descriptor that holds the lock until it is closed;
-    // EWOULDBLOCK when another process holds the lock.
-    virtual HostResult lockDirectory(const std::string& path) = 0;
-    // Creates a new, empty file with a name of its own in a directory, one that
-    // no DOS path reaches, and opens it for writing. The value is its descriptor;
-    // path is set to its host path.
-    virtual HostResult createTemporary(const std::string& directory, std::string& path) = 0;
-    // Opens a file for writing at its end, creating it when it is missing.
-    virtual HostResult openForAppending(const std::string& path) = 0;
-    // Puts a file in the place of another in one step: a reader sees the old
-    // file or the new one, never neither.
-    virtual HostResult rename(const std::string& from, const std::string& to) = 0;
-    virtual HostResult remove(const std::string& path) = 0;
-
-    // From now on an open for writing waits for another process's lock on its
-    // file until this moment at the latest, rather than for its own wait
-    // (writeLockWait); past it the open fails with EWOULDBLOCK.
-    virtual void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) {}
-    // Whether a process of this id is running: the value is 1 when it is, 0
-    // when no such process exists.
-    virtual HostResult processExists(long /*process*/) { return HostResult::failure(ENOSYS); }
-
     // Questions that change nothing, asked by a dry run. A seam that cannot
     // answer one says ENOSYS, which a dry run reports as a question it could not ask.
 
@@ -175,10 +146,6 @@ class HostFiles {
     }
 };
 
-// The process whose temporary file (one createTemporary made) bears this
-// name; nothing for a name createTemporary does not make.
-std::optional<long> temporaryFileProcess(std::string_view name);
-
 // The real host, through POSIX calls.
 class PosixFiles final : public HostFiles {
   public:
@@ -197,15 +164,12 @@ class PosixFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
-    HostResult lockDirectory(const std::string& path) override;
-    HostResult createTemporary(const std::string& directory, std::string& path) override;
-    HostResult openForAppending(const std::string& path) override;
-    HostResult rename(const std::string& from, const std::string& to) override;
-    HostResult remove(const std::string& path) override;
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+    // From now on an open for writing waits for another process's lock on its
+    // file until this moment at the latest, rather than for lockWait; past it
+    // the open fails with EWOULDBLOCK.
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
         lockDeadline_ = deadline;
     }
-    HostResult processExists(long process) override;
 
     // In posix_probes.cpp.
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;

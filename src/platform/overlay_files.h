@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/shared_directory.h"
 
 namespace greldock {
 
@@ -70,7 +71,7 @@ struct RoomNote {
 // and search access for the effective ids, a read-only or full file system).
 // A file the run only writes is never read. A FIFO is never opened and a device
 // only without waiting, so the overlay never blocks.
-class OverlayFiles final : public HostFiles {
+class OverlayFiles final : public HostFiles, public SharedDirectory {
   public:
     explicit OverlayFiles(HostFiles& host) : host_(host) {}
     OverlayFiles(const OverlayFiles&) = delete;
@@ -115,6 +116,9 @@ class OverlayFiles final : public HostFiles {
     HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
+    // A dry run waits for no lock and asks after no process.
+    HostResult processExists(long /*process*/) override { return HostResult::failure(ENOSYS); }
+    void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;
     HostResult checkAccess(const std::string& path, int mode) override;
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;

@@ -49,15 +49,6 @@ class EnvironmentOnly final : public HostFiles {
     HostResult write(int, const void*, std::size_t) override { return HostResult::failure(EIO); }
     HostResult truncate(int) override { return HostResult::failure(EIO); }
     HostResult close(int) override { return HostResult::failure(EIO); }
-    HostResult lockDirectory(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult createTemporary(const std::string&, std::string&) override {
-        return HostResult::failure(EIO);
-    }
-    HostResult openForAppending(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult rename(const std::string&, const std::string&) override {
-        return HostResult::failure(EIO);
-    }
-    HostResult remove(const std::string&) override { return HostResult::failure(EIO); }
 };
 
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {

@@ -125,16 +125,6 @@ std::string kindName(HostCall kind) {
             return "truncate";
         case HostCall::Close:
             return "close";
-        case HostCall::LockDirectory:
-            return "lock directory";
-        case HostCall::CreateTemporary:
-            return "create temporary";
-        case HostCall::OpenForAppending:
-            return "open for appending";
-        case HostCall::Rename:
-            return "rename";
-        case HostCall::Remove:
-            return "remove";
         // Only a dry run asks these; a run makes none of them.
         case HostCall::DescribePath:
         case HostCall::CheckAccess:
@@ -144,8 +134,6 @@ std::string kindName(HostCall kind) {
             return "dry-run question";
         case HostCall::ListEnvironment:
             return "list environment";
-        case HostCall::ProcessExists:
-            return "process exists";
     }
     return "?";
 }

@@ -4,24 +4,64 @@
 
 namespace greldock {
 
+namespace {
+
+// The directory calls of a FaultyFiles that wraps host files alone.
+class NoSharedDirectory final : public SharedDirectory {
+  public:
+    HostResult lockDirectory(const std::string& /*path*/) override { return refused(); }
+    HostResult createTemporary(const std::string& /*directory*/, std::string& /*path*/) override {
+        return refused();
+    }
+    HostResult openForAppending(const std::string& /*path*/) override { return refused(); }
+    HostResult rename(const std::string& /*from*/, const std::string& /*to*/) override {
+        return refused();
+    }
+    HostResult remove(const std::string& /*path*/) override { return refused(); }
+    HostResult processExists(long /*process*/) override { return refused(); }
+    void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
+
+  private:
+    static HostResult refused() { return HostResult::failure(ENOSYS); }
+};
+
+}  // namespace
+
 void FaultyFiles::failCall(HostCall kind, int nth, int error) {
-    faults_.push_back({kind, nth, error, 0});
+    faults_.push_back({keyOf(kind), nth, error, 0});
+}
+
+void FaultyFiles::failCall(DirectoryCall kind, int nth, int error) {
+    faults_.push_back({keyOf(kind), nth, error, 0});
 }
 
 void FaultyFiles::shortenWrite(int nth, std::size_t bytesWritten) {
-    faults_.push_back({HostCall::Write, nth, 0, bytesWritten});
+    faults_.push_back({keyOf(HostCall::Write), nth, 0, bytesWritten});
 }
 
-const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
-    int nth = ++counts_[index(kind)];
-    if (observer_)
-        observer_(kind, nth, descriptor);
+const FaultyFiles::Fault* FaultyFiles::counted(CallKey key) {
+    int nth = ++counts_[key];
     for (const Fault& fault : faults_) {
-        if (fault.kind == kind && fault.nth == nth) {
+        if (fault.kind == key && fault.nth == nth) {
             return &fault;
         }
     }
     return nullptr;
+}
+
+const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
+    if (observer_)
+        observer_(kind, countOf(keyOf(kind)) + 1, descriptor);
+    return counted(keyOf(kind));
+}
+
+const FaultyFiles::Fault* FaultyFiles::nextCall(DirectoryCall kind) {
+    return counted(keyOf(kind));
+}
+
+SharedDirectory& FaultyFiles::directories() {
+    static NoSharedDirectory none;
+    return directories_ != nullptr ? *directories_ : none;
 }
 
 HostResult FaultyFiles::opened(HostResult result) {
@@ -119,33 +159,33 @@ HostResult FaultyFiles::close(int descriptor) {
 }
 
 HostResult FaultyFiles::lockDirectory(const std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::LockDirectory))
+    if (const Fault* fault = nextCall(DirectoryCall::LockDirectory))
         return HostResult::failure(fault->error);
-    return opened(real_.lockDirectory(path));
+    return opened(directories().lockDirectory(path));
 }
 
 HostResult FaultyFiles::createTemporary(const std::string& directory, std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::CreateTemporary))
+    if (const Fault* fault = nextCall(DirectoryCall::CreateTemporary))
         return HostResult::failure(fault->error);
-    return opened(real_.createTemporary(directory, path));
+    return opened(directories().createTemporary(directory, path));
 }
 
 HostResult FaultyFiles::openForAppending(const std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::OpenForAppending))
+    if (const Fault* fault = nextCall(DirectoryCall::OpenForAppending))
         return HostResult::failure(fault->error);
-    return opened(real_.openForAppending(path));
+    return opened(directories().openForAppending(path));
 }
 
 HostResult FaultyFiles::rename(const std::string& from, const std::string& to) {
-    if (const Fault* fault = nextCall(HostCall::Rename))
+    if (const Fault* fault = nextCall(DirectoryCall::Rename))
         return HostResult::failure(fault->error);
-    return real_.rename(from, to);
+    return directories().rename(from, to);
 }
 
 HostResult FaultyFiles::remove(const std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::Remove))
+    if (const Fault* fault = nextCall(DirectoryCall::Remove))
         return HostResult::failure(fault->error);
-    return real_.remove(path);
+    return directories().remove(path);
 }
 
 HostResult FaultyFiles::describePath(const std::string& path, HostFileFacts& facts) {
@@ -186,9 +226,9 @@ HostResult FaultyFiles::listEnvironment(const std::string& prefix,
 }
 
 HostResult FaultyFiles::processExists(long process) {
-    if (const Fault* fault = nextCall(HostCall::ProcessExists))
+    if (const Fault* fault = nextCall(DirectoryCall::ProcessExists))
         return HostResult::failure(fault->error);
-    return real_.processExists(process);
+    return directories().processExists(process);
 }
 
 }  // namespace greldock

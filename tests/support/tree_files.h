@@ -4,15 +4,17 @@
 #include <string>
 
 #include "platform/host_files.h"
+#include "platform/shared_directory.h"
 
 namespace greldock::testing {
 
 // The real host files, seen by a run whose drive C: and working directory are
 // one scratch directory, whatever the test process's own environment holds.
 // The fuzzers' drive files build on it.
-class TreeFiles : public HostFiles {
+class TreeFiles : public HostFiles, public SharedDirectory {
   public:
-    TreeFiles(HostFiles& real, std::string driveC) : real_(real), driveC_(std::move(driveC)) {}
+    TreeFiles(PosixFiles& real, std::string driveC)
+        : real_(real), directories_(real), driveC_(std::move(driveC)) {}
 
     std::optional<std::string> environment(const std::string& name) override {
         if (name == "GRELDOCK_DRIVE_C")
@@ -44,21 +46,23 @@ class TreeFiles : public HostFiles {
     }
     HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
     HostResult close(int descriptor) override { return real_.close(descriptor); }
-    HostResult lockDirectory(const std::string& path) override { return real_.lockDirectory(path); }
+    HostResult lockDirectory(const std::string& path) override {
+        return directories_.lockDirectory(path);
+    }
     HostResult createTemporary(const std::string& directory, std::string& path) override {
-        return real_.createTemporary(directory, path);
+        return directories_.createTemporary(directory, path);
     }
     HostResult openForAppending(const std::string& path) override {
-        return real_.openForAppending(path);
+        return directories_.openForAppending(path);
     }
     HostResult rename(const std::string& from, const std::string& to) override {
-        return real_.rename(from, to);
+        return directories_.rename(from, to);
     }
-    HostResult remove(const std::string& path) override { return real_.remove(path); }
+    HostResult remove(const std::string& path) override { return directories_.remove(path); }
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        real_.setLockDeadline(deadline);
+        directories_.setLockDeadline(deadline);
     }
-    HostResult processExists(long process) override { return real_.processExists(process); }
+    HostResult processExists(long process) override { return directories_.processExists(process); }
 
     HostResult describePath(const std::string& path, HostFileFacts& facts) override {
         return real_.describePath(path, facts);
@@ -85,6 +89,7 @@ class TreeFiles : public HostFiles {
 
   private:
     HostFiles& real_;
+    PosixSharedDirectory directories_;
     std::string driveC_;
 };
 
