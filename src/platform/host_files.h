@@ -40,7 +40,6 @@ struct HostEntry {
 
 // The kinds of host call, so that tests can count and fail them one kind at a time.
 enum class HostCall {
-    Environment,
     WorkingDirectory,
     Inspect,
     Describe,
@@ -52,12 +51,6 @@ enum class HostCall {
     Write,
     Truncate,
     Close,
-    // The questions a dry run asks, which change nothing on the host.
-    DescribePath,
-    CheckAccess,
-    DescribeFileSystem,
-    ResolveLinks,
-    OpenWithoutWaiting,
     ListEnvironment,
 };
 
@@ -65,31 +58,12 @@ enum class HostCall {
 // writes before the open fails as an open refused by a lock.
 inline constexpr std::chrono::seconds writeLockWait{30};
 
-// What kind of entry a path names, following links.
-enum class HostFileKind { Regular, Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
-
-struct HostFileFacts {
-    HostFileKind kind = HostFileKind::Regular;
-    long long size = 0;
-    bool isLink = false;     // the path itself names a symbolic link
-    std::string linkTarget;  // what a link holds, as written
-};
-
-// What a file system tells of itself.
-struct HostFileSystemFacts {
-    bool readOnly = false;
-    unsigned long long freeBytes = 0;  // available to an unprivileged user
-    unsigned long long freeEntries = 0;
-    bool entriesCounted = true;  // false where the file system keeps no count of free entries
-};
-
 // Every file-system call the program makes goes through this seam. The POSIX
 // implementation talks to the host; tests wrap it to fail any single call.
 class HostFiles {
   public:
     virtual ~HostFiles() = default;
 
-    virtual std::optional<std::string> environment(const std::string& name) = 0;
     virtual std::optional<std::string> workingDirectory() = 0;
     // Looks at the entry a path names, following links.
     virtual HostResult inspect(const std::string& path, HostEntry& entry) = 0;
@@ -112,38 +86,10 @@ class HostFiles {
     virtual HostResult truncate(int descriptor) = 0;
     virtual HostResult close(int descriptor) = 0;
 
-    // Questions that change nothing, asked by a dry run. A seam that cannot
-    // answer one says ENOSYS, which a dry run reports as a question it could not ask.
-
-    // stat and lstat of a path; a link that leads nowhere is an entry of kind Other.
-    virtual HostResult describePath(const std::string& /*path*/, HostFileFacts& /*facts*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    // Whether the process's effective ids may access a path (R_OK, W_OK, X_OK);
-    // the host's refusal (EACCES, EROFS, EPERM for an immutable entry) is the answer.
-    virtual HostResult checkAccess(const std::string& /*path*/, int /*mode*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    virtual HostResult describeFileSystem(const std::string& /*path*/,
-                                          HostFileSystemFacts& /*facts*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    // The path with every link followed, as an absolute path.
-    virtual HostResult resolveLinks(const std::string& /*path*/, std::string& /*resolved*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    // Opens an existing file without waiting for a peer or a carrier; the value
-    // is a descriptor whose reads answer EAGAIN rather than wait.
-    virtual HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) {
-        return HostResult::failure(ENOSYS);
-    }
     // Every environment variable whose name begins with a prefix, in the order
     // the environment holds them.
-    virtual HostResult listEnvironment(
-        const std::string& /*prefix*/,
-        std::vector<std::pair<std::string, std::string>>& /*found*/) {
-        return HostResult::failure(ENOSYS);
-    }
+    virtual HostResult listEnvironment(const std::string& prefix,
+                                       std::vector<std::pair<std::string, std::string>>& found) = 0;
 };
 
 // The real host, through POSIX calls.
@@ -152,7 +98,6 @@ class PosixFiles final : public HostFiles {
     // lockWait: how long an open for writing waits for another process's lock.
     explicit PosixFiles(std::chrono::milliseconds lockWait = writeLockWait) : lockWait_(lockWait) {}
 
-    std::optional<std::string> environment(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
@@ -170,13 +115,6 @@ class PosixFiles final : public HostFiles {
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
         lockDeadline_ = deadline;
     }
-
-    // In posix_probes.cpp.
-    HostResult describePath(const std::string& path, HostFileFacts& facts) override;
-    HostResult checkAccess(const std::string& path, int mode) override;
-    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
-    HostResult resolveLinks(const std::string& path, std::string& resolved) override;
-    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
 

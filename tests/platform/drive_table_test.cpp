@@ -20,13 +20,6 @@ class EnvironmentOnly final : public HostFiles {
     std::vector<std::pair<std::string, std::string>> variables;  // in the environment's order
     std::string workingDirectory_ = "/";
 
-    std::optional<std::string> environment(const std::string& name) override {
-        for (const auto& [key, value] : variables) {
-            if (key == name)
-                return value;
-        }
-        return std::nullopt;
-    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
         found.clear();

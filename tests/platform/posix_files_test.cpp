@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/host_questions.h"
 #include "platform/host_error.h"
 #include "platform/host_files.h"
 #include "platform/shared_directory.h"
@@ -88,6 +89,7 @@ class PosixFilesTest : public ::testing::Test {
 
     PosixFiles files;
     PosixSharedDirectory directories{files};
+    PosixQuestions questions;
     TempTree tree{"greldock-posix"};
 };
 
@@ -199,6 +201,7 @@ TEST_F(PosixFilesTest, AnEntryTellsDirectoryReadOnlyAndIdentity) {
 struct PosixHost {
     PosixFiles files;
     PosixSharedDirectory directories{files};
+    PosixQuestions questions;
 };
 
 struct RefusalCase {
@@ -217,9 +220,9 @@ HostResult listPath(PosixFiles& files, const std::string& path) {
     return files.listDirectory(path, names);
 }
 
-HostResult describePathOf(PosixFiles& files, const std::string& path) {
+HostResult describePathOf(PosixQuestions& questions, const std::string& path) {
     HostFileFacts facts;
-    return files.describePath(path, facts);
+    return questions.describePath(path, facts);
 }
 
 const std::vector<RefusalCase>& refusalCases() {
@@ -274,15 +277,16 @@ const std::vector<RefusalCase>& refusalCases() {
          },
          EBADF},
         {"DescribeMissingPath",
-         [](auto& f, auto& t) { return describePathOf(f.files, t.path("NONE")); }, ENOENT},
+         [](auto& f, auto& t) { return describePathOf(f.questions, t.path("NONE")); }, ENOENT},
         {"ResolveMissingPath",
          [](auto& f, auto& t) {
              std::string resolved;
-             return f.files.resolveLinks(t.path("NONE/X"), resolved);
+             return f.questions.resolveLinks(t.path("NONE/X"), resolved);
          },
          ENOENT},
         {"AccessBelowAFile",
-         [](auto& f, auto& t) { return f.files.checkAccess(t.path("FILE.TXT/X"), R_OK); }, ENOTDIR},
+         [](auto& f, auto& t) { return f.questions.checkAccess(t.path("FILE.TXT/X"), R_OK); },
+         ENOTDIR},
     };
     return cases;
 }
@@ -314,8 +318,8 @@ TEST_F(PosixFilesTest, AReadOnlyFileRefusesWritingToAnotherUserThanRoot) {
     tree.writeFile("RO.TXT", "x");
     ASSERT_EQ(::chmod(path("RO.TXT").c_str(), 0444), 0);
     EXPECT_EQ(files.openForWriting(path("RO.TXT")).error, EACCES);
-    EXPECT_EQ(files.checkAccess(path("RO.TXT"), W_OK).error, EACCES);
-    EXPECT_TRUE(files.checkAccess(path("RO.TXT"), R_OK).ok());
+    EXPECT_EQ(questions.checkAccess(path("RO.TXT"), W_OK).error, EACCES);
+    EXPECT_TRUE(questions.checkAccess(path("RO.TXT"), R_OK).ok());
 }
 
 TEST_F(PosixFilesTest, AFileOpenForWritingIsHeldExclusivelyUntilItsClose) {
@@ -366,7 +370,7 @@ TEST_F(PosixFilesTest, APathsFactsNameItsKindItsSizeAndItsLink) {
              Expected{"DANGLING", HostFileKind::Other, 0, true, "NOWHERE"},
          }) {
         HostFileFacts facts;
-        ASSERT_TRUE(files.describePath(path(expected.name), facts).ok()) << expected.name;
+        ASSERT_TRUE(questions.describePath(path(expected.name), facts).ok()) << expected.name;
         EXPECT_EQ(facts.kind, expected.kind) << expected.name;
         if (expected.size >= 0) {
             EXPECT_EQ(facts.size, expected.size) << expected.name;
@@ -380,26 +384,26 @@ TEST_F(PosixFilesTest, LinksResolveToTheAbsolutePathOfWhatTheyLeadTo) {
     tree.writeFile("BBS/FILE.TXT", "x");
     std::filesystem::create_symlink("BBS", path("LINKED"));
     std::string resolved;
-    ASSERT_TRUE(files.resolveLinks(path("LINKED/FILE.TXT"), resolved).ok());
+    ASSERT_TRUE(questions.resolveLinks(path("LINKED/FILE.TXT"), resolved).ok());
     EXPECT_EQ(resolved, std::filesystem::canonical(path("BBS/FILE.TXT")).string());
 }
 
 // A FIFO without a peer: the read side opens at once, the write side is refused at once.
 TEST_F(PosixFilesTest, OpeningWithoutWaitingNeverWaitsForAPeer) {
     ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
-    EXPECT_EQ(files.openWithoutWaiting(path("FIFO"), true).error, ENXIO);
-    Held reading(files, files.openWithoutWaiting(path("FIFO"), false));
+    EXPECT_EQ(questions.openWithoutWaiting(path("FIFO"), true).error, ENXIO);
+    Held reading(files, questions.openWithoutWaiting(path("FIFO"), false));
     EXPECT_GE(reading.descriptor(), 0);
-    EXPECT_EQ(files.openWithoutWaiting(path("NONE"), false).error, ENOENT);
+    EXPECT_EQ(questions.openWithoutWaiting(path("NONE"), false).error, ENOENT);
     tree.writeFile("FILE.TXT", "abc");
-    Held file(files, files.openWithoutWaiting(path("FILE.TXT"), false));
+    Held file(files, questions.openWithoutWaiting(path("FILE.TXT"), false));
     ASSERT_GE(file.descriptor(), 0);
     EXPECT_EQ(readAll(file.descriptor()), "abc");
 }
 
 TEST_F(PosixFilesTest, AFileSystemTellsWhetherItIsReadOnlyAndWhatIsFree) {
     HostFileSystemFacts facts;
-    ASSERT_TRUE(files.describeFileSystem(tree.root(), facts).ok());
+    ASSERT_TRUE(questions.describeFileSystem(tree.root(), facts).ok());
     EXPECT_FALSE(facts.readOnly);
     EXPECT_GT(facts.freeBytes, 0U);
 }
@@ -419,9 +423,9 @@ class ScopedVariable {
 TEST_F(PosixFilesTest, TheEnvironmentAndTheWorkingDirectoryAreTheProcesss) {
     ScopedVariable first("GRELDOCK_POSIX_TEST_ONE", "C:\\BBS");
     ScopedVariable second("GRELDOCK_POSIX_TEST_TWO", "");
-    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
-    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_TWO"), "");
-    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
+    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
+    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_TWO"), "");
+    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
 
     std::vector<std::pair<std::string, std::string>> found = {{"left", "over"}};
     ASSERT_TRUE(files.listEnvironment("GRELDOCK_POSIX_TEST_", found).ok());

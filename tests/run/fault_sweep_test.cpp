@@ -101,8 +101,6 @@ std::vector<Fault> faultsFor(HostCall kind) {
 
 std::string kindName(HostCall kind) {
     switch (kind) {
-        case HostCall::Environment:
-            return "environment";
         case HostCall::WorkingDirectory:
             return "working directory";
         case HostCall::Inspect:
@@ -125,13 +123,6 @@ std::string kindName(HostCall kind) {
             return "truncate";
         case HostCall::Close:
             return "close";
-        // Only a dry run asks these; a run makes none of them.
-        case HostCall::DescribePath:
-        case HostCall::CheckAccess:
-        case HostCall::DescribeFileSystem:
-        case HostCall::ResolveLinks:
-        case HostCall::OpenWithoutWaiting:
-            return "dry-run question";
         case HostCall::ListEnvironment:
             return "list environment";
     }

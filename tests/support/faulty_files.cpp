@@ -25,7 +25,36 @@ class NoSharedDirectory final : public SharedDirectory {
     static HostResult refused() { return HostResult::failure(ENOSYS); }
 };
 
+// The questions of a FaultyFiles whose host has none.
+class NoQuestions final : public HostQuestions {
+  public:
+    HostResult describePath(const std::string& /*path*/, HostFileFacts& /*facts*/) override {
+        return refused();
+    }
+    HostResult checkAccess(const std::string& /*path*/, int /*mode*/) override { return refused(); }
+    HostResult describeFileSystem(const std::string& /*path*/,
+                                  HostFileSystemFacts& /*facts*/) override {
+        return refused();
+    }
+    HostResult resolveLinks(const std::string& /*path*/, std::string& /*resolved*/) override {
+        return refused();
+    }
+    HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) override {
+        return refused();
+    }
+    std::optional<std::string> environment(const std::string& /*name*/) override {
+        return std::nullopt;
+    }
+
+  private:
+    static HostResult refused() { return HostResult::failure(ENOSYS); }
+};
+
 }  // namespace
+
+void FaultyFiles::failCall(HostQuestion kind, int nth, int error) {
+    faults_.push_back({keyOf(kind), nth, error, 0});
+}
 
 void FaultyFiles::failCall(HostCall kind, int nth, int error) {
     faults_.push_back({keyOf(kind), nth, error, 0});
@@ -59,6 +88,15 @@ const FaultyFiles::Fault* FaultyFiles::nextCall(DirectoryCall kind) {
     return counted(keyOf(kind));
 }
 
+const FaultyFiles::Fault* FaultyFiles::nextCall(HostQuestion kind) {
+    return counted(keyOf(kind));
+}
+
+HostQuestions& FaultyFiles::questions() {
+    static NoQuestions none;
+    return questions_ != nullptr ? *questions_ : none;
+}
+
 SharedDirectory& FaultyFiles::directories() {
     static NoSharedDirectory none;
     return directories_ != nullptr ? *directories_ : none;
@@ -71,9 +109,9 @@ HostResult FaultyFiles::opened(HostResult result) {
 }
 
 std::optional<std::string> FaultyFiles::environment(const std::string& name) {
-    if (nextCall(HostCall::Environment))
+    if (nextCall(HostQuestion::Environment))
         return std::nullopt;
-    return real_.environment(name);
+    return questions().environment(name);
 }
 
 std::optional<std::string> FaultyFiles::workingDirectory() {
@@ -189,33 +227,33 @@ HostResult FaultyFiles::remove(const std::string& path) {
 }
 
 HostResult FaultyFiles::describePath(const std::string& path, HostFileFacts& facts) {
-    if (const Fault* fault = nextCall(HostCall::DescribePath))
+    if (const Fault* fault = nextCall(HostQuestion::DescribePath))
         return HostResult::failure(fault->error);
-    return real_.describePath(path, facts);
+    return questions().describePath(path, facts);
 }
 
 HostResult FaultyFiles::checkAccess(const std::string& path, int mode) {
-    if (const Fault* fault = nextCall(HostCall::CheckAccess))
+    if (const Fault* fault = nextCall(HostQuestion::CheckAccess))
         return HostResult::failure(fault->error);
-    return real_.checkAccess(path, mode);
+    return questions().checkAccess(path, mode);
 }
 
 HostResult FaultyFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
-    if (const Fault* fault = nextCall(HostCall::DescribeFileSystem))
+    if (const Fault* fault = nextCall(HostQuestion::DescribeFileSystem))
         return HostResult::failure(fault->error);
-    return real_.describeFileSystem(path, facts);
+    return questions().describeFileSystem(path, facts);
 }
 
 HostResult FaultyFiles::resolveLinks(const std::string& path, std::string& resolved) {
-    if (const Fault* fault = nextCall(HostCall::ResolveLinks))
+    if (const Fault* fault = nextCall(HostQuestion::ResolveLinks))
         return HostResult::failure(fault->error);
-    return real_.resolveLinks(path, resolved);
+    return questions().resolveLinks(path, resolved);
 }
 
 HostResult FaultyFiles::openWithoutWaiting(const std::string& path, bool forWriting) {
-    if (const Fault* fault = nextCall(HostCall::OpenWithoutWaiting))
+    if (const Fault* fault = nextCall(HostQuestion::OpenWithoutWaiting))
         return HostResult::failure(fault->error);
-    return opened(real_.openWithoutWaiting(path, forWriting));
+    return opened(questions().openWithoutWaiting(path, forWriting));
 }
 
 HostResult FaultyFiles::listEnvironment(const std::string& prefix,

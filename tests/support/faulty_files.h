@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "check/host_questions.h"
 #include "platform/host_files.h"
 #include "platform/shared_directory.h"
 
@@ -17,16 +18,21 @@ namespace greldock {
 // the Nth call of one kind (counted from 1) fail with a chosen error, or, for a
 // write, write fewer bytes than asked (at most the given count, and always short). Tests use it to
 // fail each call in turn. Wrapping host files alone, it refuses every call on
-// a shared directory with ENOSYS.
-class FaultyFiles final : public HostFiles, public SharedDirectory {
+// a shared directory or a question with ENOSYS.
+class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQuestions {
   public:
-    explicit FaultyFiles(HostFiles& real) : real_(real) {}
-    template <typename Host>
-    requires std::derived_from<Host, HostFiles> && std::derived_from<Host, SharedDirectory>
-    explicit FaultyFiles(Host& real) : real_(real), directories_(&real) {}
+    // Wraps what of the three interfaces the real host has; a call on one it lacks gives ENOSYS.
+    template <std::derived_from<HostFiles> Host>
+    explicit FaultyFiles(Host& real) : real_(real) {
+        if constexpr (std::derived_from<Host, SharedDirectory>)
+            directories_ = &real;
+        if constexpr (std::derived_from<Host, HostQuestions>)
+            questions_ = &real;
+    }
 
     void failCall(HostCall kind, int nth, int error);
     void failCall(DirectoryCall kind, int nth, int error);
+    void failCall(HostQuestion kind, int nth, int error);
     void shortenWrite(int nth, std::size_t bytesWritten);
     void clearFaults() { faults_.clear(); }
     // Called before every call with its kind, its number among calls of that
@@ -37,6 +43,7 @@ class FaultyFiles final : public HostFiles, public SharedDirectory {
 
     int callCount(HostCall kind) const { return countOf(keyOf(kind)); }
     int callCount(DirectoryCall kind) const { return countOf(keyOf(kind)); }
+    int callCount(HostQuestion kind) const { return countOf(keyOf(kind)); }
     void resetCounts() { counts_.clear(); }
     // Bytes the host has delivered through read, on every descriptor together.
     std::size_t bytesRead() const { return bytesRead_; }
@@ -78,6 +85,7 @@ class FaultyFiles final : public HostFiles, public SharedDirectory {
     using CallKey = std::pair<int, int>;
     static CallKey keyOf(HostCall kind) { return {0, static_cast<int>(kind)}; }
     static CallKey keyOf(DirectoryCall kind) { return {1, static_cast<int>(kind)}; }
+    static CallKey keyOf(HostQuestion kind) { return {2, static_cast<int>(kind)}; }
 
     struct Fault {
         CallKey kind;
@@ -93,13 +101,16 @@ class FaultyFiles final : public HostFiles, public SharedDirectory {
     // Counts the call and gives the fault planned for it, if any.
     const Fault* nextCall(HostCall kind, int descriptor = -1);
     const Fault* nextCall(DirectoryCall kind);
+    const Fault* nextCall(HostQuestion kind);
     const Fault* counted(CallKey key);
     HostResult opened(HostResult result);
     // The wrapped shared directory, or nothing: each call is refused with ENOSYS.
     SharedDirectory& directories();
+    HostQuestions& questions();
 
     HostFiles& real_;
     SharedDirectory* directories_ = nullptr;
+    HostQuestions* questions_ = nullptr;
     std::map<CallKey, int> counts_;
     std::vector<Fault> faults_;
     std::vector<int> open_;

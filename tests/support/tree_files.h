@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "check/host_questions.h"
 #include "platform/host_files.h"
 #include "platform/shared_directory.h"
 
@@ -11,7 +12,7 @@ namespace greldock::testing {
 // The real host files, seen by a run whose drive C: and working directory are
 // one scratch directory, whatever the test process's own environment holds.
 // The fuzzers' drive files build on it.
-class TreeFiles : public HostFiles, public SharedDirectory {
+class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions {
   public:
     TreeFiles(PosixFiles& real, std::string driveC)
         : real_(real), directories_(real), driveC_(std::move(driveC)) {}
@@ -65,19 +66,19 @@ class TreeFiles : public HostFiles, public SharedDirectory {
     HostResult processExists(long process) override { return directories_.processExists(process); }
 
     HostResult describePath(const std::string& path, HostFileFacts& facts) override {
-        return real_.describePath(path, facts);
+        return questions_.describePath(path, facts);
     }
     HostResult checkAccess(const std::string& path, int mode) override {
-        return real_.checkAccess(path, mode);
+        return questions_.checkAccess(path, mode);
     }
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override {
-        return real_.describeFileSystem(path, facts);
+        return questions_.describeFileSystem(path, facts);
     }
     HostResult resolveLinks(const std::string& path, std::string& resolved) override {
-        return real_.resolveLinks(path, resolved);
+        return questions_.resolveLinks(path, resolved);
     }
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
-        return real_.openWithoutWaiting(path, forWriting);
+        return questions_.openWithoutWaiting(path, forWriting);
     }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
@@ -90,6 +91,7 @@ class TreeFiles : public HostFiles, public SharedDirectory {
   private:
     HostFiles& real_;
     PosixSharedDirectory directories_;
+    PosixQuestions questions_;
     std::string driveC_;
 };
 
