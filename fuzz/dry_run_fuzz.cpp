@@ -191,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(dryBefore == realBefore, "the two trees are laid alike");
 
     DriveFiles dryHost(dryDrive);
-    DryRun dryRun(dryHost);
+    DryRun dryRun(dryHost, dryHost);
     CheckResult predicted = dryRun.run();
     formatReport(predicted, true);
     require(snapshotTree(dryDrive) == dryBefore, "the dry run changes nothing");

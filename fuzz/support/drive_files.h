@@ -52,7 +52,7 @@ class DriveFiles final : public testing::TreeFiles {
     }
 
   private:
-    static HostFiles& host() {
+    static PosixFiles& host() {
         static PosixFiles posix;
         return posix;
     }

@@ -28,7 +28,7 @@ DoorPreview previewDoor(OverlayFiles& overlay, const DoorOptions& options) {
     preview.targetExists = overlay.inspect(preparation.targetHostPath, entry).ok();
     // greldock-door's own replacement, on a layer that keeps it in memory.
     preview.installProblem =
-        replaceHostFile(overlay, preparation.targetDirectory, preparation.targetHostPath,
+        replaceHostFile(overlay, overlay, preparation.targetDirectory, preparation.targetHostPath,
                         preparation.written->bytes);
     return preview;
 }

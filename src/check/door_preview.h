@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "check/overlay_files.h"
 #include "door/classic_preparation.h"
 #include "door/door_options.h"
-#include "platform/overlay_files.h"
 
 namespace greldock {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 #include "check/hints.h"
+#include "check/recording_process.h"
 #include "console/console.h"
 #include "platform/host_path.h"
-#include "platform/recording_process.h"
 #include "run/notice_run.h"
 
 namespace greldock {
@@ -142,7 +142,7 @@ void DryRun::describeFoundFiles(CheckResult& result) {
         HostResult described = overlay_.describePath(path, facts);
         if (!described.ok()) {
             if (!OverlayFiles::isAnswer(described.error))
-                overlay_.noteUnanswered(HostCall::DescribePath, path, described.error);
+                overlay_.noteUnanswered(HostQuestion::DescribePath, path, described.error);
             continue;
         }
         if (facts.isLink || facts.kind != HostFileKind::Regular)
@@ -168,7 +168,7 @@ void DryRun::noteRoomForWrittenFiles(CheckResult& result) {
         if (room.ok())
             notes.push_back({directory, facts});
         else if (!OverlayFiles::isAnswer(room.error))
-            overlay_.noteUnanswered(HostCall::DescribeFileSystem, directory, room.error);
+            overlay_.noteUnanswered(HostQuestion::DescribeFileSystem, directory, room.error);
     }
     result.roomNotes = notes;
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "check/door_preview.h"
+#include "check/overlay_files.h"
 #include "check/run_record.h"
 #include "platform/drive_table.h"
-#include "platform/overlay_files.h"
 
 namespace greldock {
 
@@ -80,7 +80,7 @@ struct CheckResult {
 // host is only looked at, and gathers what the run did and why.
 class DryRun {
   public:
-    explicit DryRun(HostFiles& host) : overlay_(host) {}
+    DryRun(HostFiles& host, HostQuestions& questions) : overlay_(host, questions) {}
 
     OverlayFiles& overlay() { return overlay_; }
     CheckResult run() { return run(overlay_); }

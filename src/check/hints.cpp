@@ -311,7 +311,7 @@ void doorFileHints(const CheckResult& result, HostFiles& files, std::vector<std:
 bool described(OverlayFiles& files, const std::string& path, HostFileFacts& facts) {
     HostResult result = files.describePath(path, facts);
     if (!result.ok() && !OverlayFiles::isAnswer(result.error))
-        files.noteUnanswered(HostCall::DescribePath, path, result.error);
+        files.noteUnanswered(HostQuestion::DescribePath, path, result.error);
     return result.ok();
 }
 
@@ -358,7 +358,7 @@ void linkHints(const CheckResult& result, OverlayFiles& files, const DriveTable&
         if (!resolved.ok() || !rootResolved.ok()) {
             int error = resolved.ok() ? rootResolved.error : resolved.error;
             if (!OverlayFiles::isAnswer(error))
-                files.noteUnanswered(HostCall::ResolveLinks, path, error);
+                files.noteUnanswered(HostQuestion::ResolveLinks, path, error);
             continue;
         }
         if (below(root, target))

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "check/overlay_files.h"
 #include "platform/drive_table.h"
-#include "platform/overlay_files.h"
 
 namespace greldock {
 

@@ -1,6 +1,7 @@
 #include "check/report.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "check/visible_bytes.h"
 #include "door/field_mapping.h"
@@ -551,24 +552,31 @@ void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
     }
 }
 
+std::string callName(HostQuestion call) {
+    switch (call) {
+        case HostQuestion::Environment:
+            return "read an environment variable";
+        case HostQuestion::DescribePath:
+            return "stat (the kind and size of a file)";
+        case HostQuestion::CheckAccess:
+            return "access for the effective user (may a file be made here?)";
+        case HostQuestion::DescribeFileSystem:
+            return "statvfs (is the file system read-only or full?)";
+        case HostQuestion::ResolveLinks:
+            return "realpath (where does a link lead?)";
+        default:
+            return "a host call";
+    }
+}
+
 std::string callName(HostCall call) {
     switch (call) {
-        case HostCall::Environment:
-            return "read an environment variable";
         case HostCall::WorkingDirectory:
             return "get the working directory";
         case HostCall::Inspect:
             return "stat";
         case HostCall::ListDirectory:
             return "list a directory";
-        case HostCall::DescribePath:
-            return "stat (the kind and size of a file)";
-        case HostCall::CheckAccess:
-            return "access for the effective user (may a file be made here?)";
-        case HostCall::DescribeFileSystem:
-            return "statvfs (is the file system read-only or full?)";
-        case HostCall::ResolveLinks:
-            return "realpath (where does a link lead?)";
         case HostCall::ListEnvironment:
             return "list the " + std::string(DriveTable::variablePrefix) + " variables";
         default:
@@ -581,8 +589,8 @@ void addUnanswered(const CheckResult& result, std::string& out) {
         return;
     out += "\nThe check itself could not look\n";
     for (const UnansweredQuestion& question : result.unanswered) {
-        out += "  " + callName(question.call) + " on " + visibleBytes(question.path) + ": " +
-               hostErrorText(question.error) + "\n";
+        out += "  " + std::visit([](auto call) { return callName(call); }, question.call) + " on " +
+               visibleBytes(question.path) + ": " + hostErrorText(question.error) + "\n";
     }
     out += "  The prediction above may be wrong where it rests on these answers.\n";
 }

@@ -35,6 +35,7 @@ class DoorOutput {
     int screen() const { return screen_; }
     void useScreenLog(int descriptor) { screen_ = descriptor; }
     HostFiles& files() { return files_; }
+    SharedDirectory& directories() { return host_.directories; }
     const LockWatch& watch() const { return files_; }
     HostProcess& process() { return host_.process; }
     DoorHost& host() { return host_; }
@@ -86,7 +87,7 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
     // file the run writes.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.waitSeconds);
-    NodeLockAttempt lock = takeNodeLock(out.files(), directory, deadline);
+    NodeLockAttempt lock = takeNodeLock(out.directories(), directory, deadline);
     if (lock.outcome == NodeLockAttempt::Outcome::TimedOut) {
         out.say("another node held the lock on " + directory + " for more than " +
                 secondsText(options.waitSeconds) + "; nothing written");
@@ -97,12 +98,13 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
                 "; nothing written");
         return doorDropFileRefused;
     }
-    out.files().setLockDeadline(deadline);
-    removeStaleTemporaryFiles(out.files(), directory);
+    out.directories().setLockDeadline(deadline);
+    removeStaleTemporaryFiles(out.files(), out.directories(), directory);
     // From the first write on, a hang-up waits until every file is closed.
     out.process().holdHangUps();
-    std::optional<std::string> failure = replaceHostFile(
-        out.files(), directory, preparation.targetHostPath, preparation.written->bytes);
+    std::optional<std::string> failure =
+        replaceHostFile(out.files(), out.directories(), directory, preparation.targetHostPath,
+                        preparation.written->bytes);
     int status = doorDropFileRefused;
     if (failure) {
         out.say(*failure + "; the drop file is unchanged");
@@ -148,7 +150,7 @@ int runDoor(DoorHost& host, const DoorOptions& options) {
     LockWatch files(host.files);
     DoorOutput out(host, files);
     if (options.screenPath) {
-        HostResult opened = files.openForAppending(*options.screenPath);
+        HostResult opened = host.directories.openForAppending(*options.screenPath);
         if (!opened.ok()) {
             host.messages("cannot open the screen log " + *options.screenPath + ": " +
                           hostErrorText(opened.error));

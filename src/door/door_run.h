@@ -7,6 +7,7 @@
 #include "door/door_options.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
+#include "platform/shared_directory.h"
 
 namespace greldock {
 
@@ -23,7 +24,8 @@ using DoorMessages = std::function<void(std::string_view line)>;
 // What a door run works with.
 struct DoorHost {
     HostFiles& files;
-    HostProcess& process;  // its interrupt keys; nothing is written to its standard output
+    SharedDirectory& directories;  // the node lock, the drop file's replacement, the screen log
+    HostProcess& process;          // its interrupt keys; nothing is written to its standard output
     DoorMessages messages;
 };
 

@@ -14,10 +14,11 @@ std::string problem(std::string_view what, const std::string& path, int error) {
 
 }  // namespace
 
-std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& directory,
-                                           const std::string& target, std::string_view bytes) {
+std::optional<std::string> replaceHostFile(HostFiles& files, SharedDirectory& directories,
+                                           const std::string& directory, const std::string& target,
+                                           std::string_view bytes) {
     std::string temporary;
-    HostResult created = files.createTemporary(directory, temporary);
+    HostResult created = directories.createTemporary(directory, temporary);
     if (!created.ok())
         return problem("cannot create a temporary file in", directory, created.error);
     int descriptor = static_cast<int>(created.value);
@@ -30,18 +31,19 @@ std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& 
     if (!failure && !closed.ok())
         failure = problem("cannot write", temporary, closed.error);
     if (!failure) {
-        HostResult renamed = files.rename(temporary, target);
+        HostResult renamed = directories.rename(temporary, target);
         if (renamed.ok())
             return std::nullopt;
         failure = problem("cannot put the new file in the place of", target, renamed.error);
     }
-    if (HostResult removed = files.remove(temporary); !removed.ok())
+    if (HostResult removed = directories.remove(temporary); !removed.ok())
         *failure +=
             "; the temporary file " + temporary + " is left: " + hostErrorText(removed.error);
     return failure;
 }
 
-void removeStaleTemporaryFiles(HostFiles& files, const std::string& directory) {
+void removeStaleTemporaryFiles(HostFiles& files, SharedDirectory& directories,
+                               const std::string& directory) {
     std::vector<std::string> names;
     if (!files.listDirectory(directory, names).ok())
         return;  // the replacement that follows reports a directory it cannot use
@@ -50,9 +52,9 @@ void removeStaleTemporaryFiles(HostFiles& files, const std::string& directory) {
         if (!owner)
             continue;
         // A removal that fails is tried again by the next run.
-        HostResult running = files.processExists(*owner);
+        HostResult running = directories.processExists(*owner);
         if (running.ok() && running.value == 0)
-            files.remove(directory + "/" + name);
+            directories.remove(directory + "/" + name);
     }
 }
 

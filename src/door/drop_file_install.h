@@ -7,6 +7,7 @@
 #include "platform/host_error.h"
 #include "platform/host_files.h"
 #include "platform/host_path.h"
+#include "platform/shared_directory.h"
 
 namespace greldock {
 
@@ -17,12 +18,14 @@ namespace greldock {
 // one for the next, so waiting for the disk would only keep the caller waiting.
 // On any failure the old file stays as it was and the temporary file is
 // removed again. Gives nothing on success, else what went wrong.
-std::optional<std::string> replaceHostFile(HostFiles& files, const std::string& directory,
-                                           const std::string& target, std::string_view bytes);
+std::optional<std::string> replaceHostFile(HostFiles& files, SharedDirectory& directories,
+                                           const std::string& directory, const std::string& target,
+                                           std::string_view bytes);
 
 // Removes the temporary files of replaceHostFile's own naming in a directory
 // whose process no longer exists: a node killed outright leaves its own behind.
 // Only under the node lock, so no running node's file is among them.
-void removeStaleTemporaryFiles(HostFiles& files, const std::string& directory);
+void removeStaleTemporaryFiles(HostFiles& files, SharedDirectory& directories,
+                               const std::string& directory);
 
 }  // namespace greldock

@@ -19,9 +19,6 @@ class LockWatch final : public HostFiles {
     // The host path of the first file whose lock stayed held, if any.
     const std::optional<std::string>& lockStillHeld() const { return lockStillHeld_; }
 
-    std::optional<std::string> environment(const std::string& name) override {
-        return host_.environment(name);
-    }
     std::optional<std::string> workingDirectory() override { return host_.workingDirectory(); }
     HostResult inspect(const std::string& path, HostEntry& entry) override {
         return host_.inspect(path, entry);
@@ -49,36 +46,6 @@ class LockWatch final : public HostFiles {
     }
     HostResult truncate(int descriptor) override { return host_.truncate(descriptor); }
     HostResult close(int descriptor) override { return host_.close(descriptor); }
-    HostResult lockDirectory(const std::string& path) override { return host_.lockDirectory(path); }
-    HostResult createTemporary(const std::string& directory, std::string& path) override {
-        return host_.createTemporary(directory, path);
-    }
-    HostResult openForAppending(const std::string& path) override {
-        return host_.openForAppending(path);
-    }
-    HostResult rename(const std::string& from, const std::string& to) override {
-        return host_.rename(from, to);
-    }
-    HostResult remove(const std::string& path) override { return host_.remove(path); }
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        host_.setLockDeadline(deadline);
-    }
-    HostResult processExists(long process) override { return host_.processExists(process); }
-    HostResult describePath(const std::string& path, HostFileFacts& facts) override {
-        return host_.describePath(path, facts);
-    }
-    HostResult checkAccess(const std::string& path, int mode) override {
-        return host_.checkAccess(path, mode);
-    }
-    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override {
-        return host_.describeFileSystem(path, facts);
-    }
-    HostResult resolveLinks(const std::string& path, std::string& resolved) override {
-        return host_.resolveLinks(path, resolved);
-    }
-    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
-        return host_.openWithoutWaiting(path, forWriting);
-    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
         return host_.listEnvironment(prefix, found);

@@ -16,10 +16,10 @@ constexpr std::chrono::milliseconds pause{1};
 
 }  // namespace
 
-NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
+NodeLockAttempt takeNodeLock(SharedDirectory& directories, const std::string& directory,
                              std::chrono::steady_clock::time_point deadline) {
     for (;;) {
-        HostResult locked = files.lockDirectory(directory);
+        HostResult locked = directories.lockDirectory(directory);
         if (locked.ok())
             return {NodeLockAttempt::Outcome::Held, static_cast<int>(locked.value), 0};
         if (!isLockHeld(locked.error))

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/host_files.h"
+#include "platform/shared_directory.h"
 
 namespace greldock {
 
@@ -20,7 +20,7 @@ struct NodeLockAttempt {
 
 // Tries the lock at once, then again every millisecond until it is had or
 // the deadline has passed. A refusal other than "held by another" ends the attempt.
-NodeLockAttempt takeNodeLock(HostFiles& files, const std::string& directory,
+NodeLockAttempt takeNodeLock(SharedDirectory& directories, const std::string& directory,
                              std::chrono::steady_clock::time_point deadline);
 
 }  // namespace greldock

@@ -40,7 +40,6 @@ struct HostEntry {
 
 // The kinds of host call, so that tests can count and fail them one kind at a time.
 enum class HostCall {
-    Environment,
     WorkingDirectory,
     Inspect,
     Describe,
@@ -52,42 +51,12 @@ enum class HostCall {
     Write,
     Truncate,
     Close,
-    LockDirectory,
-    CreateTemporary,
-    OpenForAppending,
-    Rename,
-    Remove,
-    // The questions a dry run asks, which change nothing on the host.
-    DescribePath,
-    CheckAccess,
-    DescribeFileSystem,
-    ResolveLinks,
-    OpenWithoutWaiting,
     ListEnvironment,
-    ProcessExists,
 };
 
 // How long greldock waits for a lock that another process holds on a file it
 // writes before the open fails as an open refused by a lock.
 inline constexpr std::chrono::seconds writeLockWait{30};
-
-// What kind of entry a path names, following links.
-enum class HostFileKind { Regular, Directory, Fifo, CharacterDevice, BlockDevice, Socket, Other };
-
-struct HostFileFacts {
-    HostFileKind kind = HostFileKind::Regular;
-    long long size = 0;
-    bool isLink = false;     // the path itself names a symbolic link
-    std::string linkTarget;  // what a link holds, as written
-};
-
-// What a file system tells of itself.
-struct HostFileSystemFacts {
-    bool readOnly = false;
-    unsigned long long freeBytes = 0;  // available to an unprivileged user
-    unsigned long long freeEntries = 0;
-    bool entriesCounted = true;  // false where the file system keeps no count of free entries
-};
 
 // Every file-system call the program makes goes through this seam. The POSIX
 // implementation talks to the host; tests wrap it to fail any single call.
@@ -95,7 +64,6 @@ class HostFiles {
   public:
     virtual ~HostFiles() = default;
 
-    virtual std::optional<std::string> environment(const std::string& name) = 0;
     virtual std::optional<std::string> workingDirectory() = 0;
     // Looks at the entry a path names, following links.
     virtual HostResult inspect(const std::string& path, HostEntry& entry) = 0;
@@ -118,66 +86,11 @@ class HostFiles {
     virtual HostResult truncate(int descriptor) = 0;
     virtual HostResult close(int descriptor) = 0;
 
-    // Opens a host directory and takes an exclusive advisory lock on it without
-    // waiting. The value is a descriptor that holds the lock until it is closed;
-    // EWOULDBLOCK when another process holds the lock.
-    virtual HostResult lockDirectory(const std::string& path) = 0;
-    // Creates a new, empty file with a name of its own in a directory, one that
-    // no DOS path reaches, and opens it for writing. The value is its descriptor;
-    // path is set to its host path.
-    virtual HostResult createTemporary(const std::string& directory, std::string& path) = 0;
-    // Opens a file for writing at its end, creating it when it is missing.
-    virtual HostResult openForAppending(const std::string& path) = 0;
-    // Puts a file in the place of another in one step: a reader sees the old
-    // file or the new one, never neither.
-    virtual HostResult rename(const std::string& from, const std::string& to) = 0;
-    virtual HostResult remove(const std::string& path) = 0;
-
-    // From now on an open for writing waits for another process's lock on its
-    // file until this moment at the latest, rather than for its own wait
-    // (writeLockWait); past it the open fails with EWOULDBLOCK.
-    virtual void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) {}
-    // Whether a process of this id is running: the value is 1 when it is, 0
-    // when no such process exists.
-    virtual HostResult processExists(long /*process*/) { return HostResult::failure(ENOSYS); }
-
-    // Questions that change nothing, asked by a dry run. A seam that cannot
-    // answer one says ENOSYS, which a dry run reports as a question it could not ask.
-
-    // stat and lstat of a path; a link that leads nowhere is an entry of kind Other.
-    virtual HostResult describePath(const std::string& /*path*/, HostFileFacts& /*facts*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    // Whether the process's effective ids may access a path (R_OK, W_OK, X_OK);
-    // the host's refusal (EACCES, EROFS, EPERM for an immutable entry) is the answer.
-    virtual HostResult checkAccess(const std::string& /*path*/, int /*mode*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    virtual HostResult describeFileSystem(const std::string& /*path*/,
-                                          HostFileSystemFacts& /*facts*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    // The path with every link followed, as an absolute path.
-    virtual HostResult resolveLinks(const std::string& /*path*/, std::string& /*resolved*/) {
-        return HostResult::failure(ENOSYS);
-    }
-    // Opens an existing file without waiting for a peer or a carrier; the value
-    // is a descriptor whose reads answer EAGAIN rather than wait.
-    virtual HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) {
-        return HostResult::failure(ENOSYS);
-    }
     // Every environment variable whose name begins with a prefix, in the order
     // the environment holds them.
-    virtual HostResult listEnvironment(
-        const std::string& /*prefix*/,
-        std::vector<std::pair<std::string, std::string>>& /*found*/) {
-        return HostResult::failure(ENOSYS);
-    }
+    virtual HostResult listEnvironment(const std::string& prefix,
+                                       std::vector<std::pair<std::string, std::string>>& found) = 0;
 };
-
-// The process whose temporary file (one createTemporary made) bears this
-// name; nothing for a name createTemporary does not make.
-std::optional<long> temporaryFileProcess(std::string_view name);
 
 // The real host, through POSIX calls.
 class PosixFiles final : public HostFiles {
@@ -185,7 +98,6 @@ class PosixFiles final : public HostFiles {
     // lockWait: how long an open for writing waits for another process's lock.
     explicit PosixFiles(std::chrono::milliseconds lockWait = writeLockWait) : lockWait_(lockWait) {}
 
-    std::optional<std::string> environment(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
@@ -197,22 +109,12 @@ class PosixFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
-    HostResult lockDirectory(const std::string& path) override;
-    HostResult createTemporary(const std::string& directory, std::string& path) override;
-    HostResult openForAppending(const std::string& path) override;
-    HostResult rename(const std::string& from, const std::string& to) override;
-    HostResult remove(const std::string& path) override;
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+    // From now on an open for writing waits for another process's lock on its
+    // file until this moment at the latest, rather than for lockWait; past it
+    // the open fails with EWOULDBLOCK.
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
         lockDeadline_ = deadline;
     }
-    HostResult processExists(long process) override;
-
-    // In posix_probes.cpp.
-    HostResult describePath(const std::string& path, HostFileFacts& facts) override;
-    HostResult checkAccess(const std::string& path, int mode) override;
-    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
-    HostResult resolveLinks(const std::string& path, std::string& resolved) override;
-    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
 

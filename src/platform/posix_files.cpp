@@ -12,9 +12,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/host_files.h"
 #include "platform/posix_calls.h"
+
+extern char** environ;
 
 namespace greldock {
 
@@ -37,13 +40,6 @@ void pauseForLock() {
 }
 
 }  // namespace
-
-std::optional<std::string> PosixFiles::environment(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr)
-        return std::nullopt;
-    return std::string(value);
-}
 
 std::optional<std::string> PosixFiles::workingDirectory() {
     char buffer[PATH_MAX];
@@ -159,6 +155,22 @@ HostResult PosixFiles::close(int descriptor) {
     // A close interrupted by a signal has still released the descriptor on Linux,
     // so it must not be repeated.
     return fromCall(::close(descriptor));
+}
+
+HostResult PosixFiles::listEnvironment(const std::string& prefix,
+                                       std::vector<std::pair<std::string, std::string>>& found) {
+    found.clear();
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        // Compared in place: most of the environment is passed over.
+        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
+            continue;
+        std::string_view variable = *entry;
+        std::size_t equals = variable.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        found.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
+    }
+    return HostResult::success();
 }
 
 }  // namespace greldock

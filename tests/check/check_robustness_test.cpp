@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <variant>
 
 #include "check/dry_run.h"
 #include "check/report.h"
@@ -39,31 +40,35 @@ TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
     TempTree tree;
     writeQuestioningTree(tree);
     auto before = snapshot(tree.root());
-    const HostCall questions[] = {HostCall::DescribePath, HostCall::CheckAccess,
-                                  HostCall::DescribeFileSystem, HostCall::ResolveLinks,
-                                  HostCall::ListEnvironment};
+    using Call = std::variant<HostCall, HostQuestion>;
+    const Call questions[] = {HostQuestion::DescribePath, HostQuestion::CheckAccess,
+                              HostQuestion::DescribeFileSystem, HostQuestion::ResolveLinks,
+                              HostCall::ListEnvironment};
+    const auto kindNumber = [](const Call& call) {
+        return std::visit([](auto kind) { return static_cast<int>(kind); }, call);
+    };
     PosixFiles posix;
     TreeFiles tree_files(posix, tree.root());
 
-    std::map<HostCall, int> counts;
+    std::map<Call, int> counts;
     {
         FaultyFiles counting(tree_files);
-        DryRun clean(counting);
+        DryRun clean(counting, counting);
         CheckResult result = clean.run();
         ASSERT_EQ(exitStatusOf(result), normalEndStatus) << formatReport(result, false);
-        for (HostCall call : questions) counts[call] = counting.callCount(call);
+        for (const Call& call : questions)
+            counts[call] = std::visit([&](auto kind) { return counting.callCount(kind); }, call);
     }
     int swept = 0;
-    for (HostCall call : questions) {
-        ASSERT_GT(counts[call], 0)
-            << "the tree asks no question of kind " << static_cast<int>(call);
+    for (const Call& call : questions) {
+        ASSERT_GT(counts[call], 0) << "the tree asks no question of kind " << kindNumber(call);
         for (int nth = 1; nth <= counts[call]; ++nth) {
             FaultyFiles faults(tree_files);
-            faults.failCall(call, nth, EIO);
-            DryRun dryRun(faults);
+            std::visit([&](auto kind) { faults.failCall(kind, nth, EIO); }, call);
+            DryRun dryRun(faults, faults);
             CheckResult result = dryRun.run();
             std::string report = formatReport(result, true);
-            SCOPED_TRACE("call kind " + std::to_string(static_cast<int>(call)) + ", number " +
+            SCOPED_TRACE("call kind " + std::to_string(kindNumber(call)) + ", number " +
                          std::to_string(nth));
             EXPECT_EQ(exitStatusOf(result), couldNotLookStatus);
             EXPECT_NE(report.find("The check itself could not look\n"), std::string::npos);
@@ -164,7 +169,7 @@ TEST(CheckRobustness, AWrittenFileBeyondTheCeilingStopsTheCheckAndSaysSo) {
     tree.writeFile("BBS/WELCOME.TXT", big);
     PosixFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host);
+    DryRun dryRun(host, host);
     CheckResult result = dryRun.run();
     std::string report = formatReport(result, false);
     EXPECT_EQ(exitStatusOf(result), stoppedStatus);

@@ -95,7 +95,7 @@ inline void copyTree(const TempTree& from, const TempTree& to) {
 inline CheckResult dryRunOf(const TempTree& tree) {
     PosixFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host);
+    DryRun dryRun(host, host);
     return dryRun.run();
 }
 

@@ -137,7 +137,7 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
 
     PosixFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host);
+    DryRun dryRun(host, host);
     FaultyFiles faults(dryRun.overlay());
     if (c.failedClose != 0)
         faults.failCall(HostCall::Close, c.failedClose, EIO);
@@ -236,7 +236,7 @@ TEST(DryRunFields, StopWhereARefusedReadStoppedTheRun) {
     writeHealthyTree(tree);
     PosixFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host);
+    DryRun dryRun(host, host);
     FaultyFiles faults(dryRun.overlay());
     faults.failCall(HostCall::Read, 2, EIO);  // the first read of the drop file
     CheckResult result = dryRun.run(faults);

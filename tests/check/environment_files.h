@@ -13,7 +13,7 @@ namespace greldock::testing {
 // test's own choosing; a working directory of nothing is one the host cannot give.
 class EnvironmentFiles final : public TreeFiles {
   public:
-    EnvironmentFiles(HostFiles& real, std::vector<std::pair<std::string, std::string>> variables,
+    EnvironmentFiles(PosixFiles& real, std::vector<std::pair<std::string, std::string>> variables,
                      std::optional<std::string> workingDirectory)
         : TreeFiles(real, ""),
           variables_(std::move(variables)),

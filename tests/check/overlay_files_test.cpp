@@ -1,7 +1,7 @@
 // The overlay: what a run creates or writes stays in memory and is seen by the
 // run's later look-ups and opens, while the host files stay as they were.
 
-#include "platform/overlay_files.h"
+#include "check/overlay_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,7 +42,8 @@ TEST(OverlayFiles, ACreatedFileIsSeenByTheRunButNeverReachesTheHost) {
     tree.makeDirectory("BBS/DISPLAY");
     auto before = snapshot(tree.root());
     PosixFiles host;
-    OverlayFiles overlay(host);
+    PosixQuestions questions;
+    OverlayFiles overlay(host, questions);
     std::string path = tree.path("BBS/DISPLAY/57.BBS");
 
     HostResult created = overlay.create(path);
@@ -74,7 +75,8 @@ TEST(OverlayFiles, WritesAndCutsOfAHostFileStayInMemoryAndItsOldBytesAreNeverRea
     auto before = snapshot(tree.root());
     PosixFiles posix;
     FaultyFiles host(posix);
-    OverlayFiles overlay(host);
+    PosixQuestions questions;
+    OverlayFiles overlay(host, questions);
     std::string path = tree.path("BBS/DISPLAY/1.BBS");
 
     HostResult opened = overlay.openForWriting(path);
@@ -97,7 +99,8 @@ TEST(OverlayFiles, KeepsTheFirstBytesTheRunReadOfEachFileUpToItsCeiling) {
     tree.writeFile("SMALL.TXT", "C:\\BBS\r\n10\r\n");
     tree.writeFile("LARGE.TXT", std::string(keptReadCeiling + 100, 'x'));
     PosixFiles host;
-    OverlayFiles overlay(host);
+    PosixQuestions questions;
+    OverlayFiles overlay(host, questions);
     EXPECT_EQ(overlay.bytesRead(tree.path("SMALL.TXT")), "");
 
     // Read twice from the start: the second reading adds nothing.
@@ -112,7 +115,8 @@ TEST(OverlayFiles, RefusesWhatTheHostWouldRefuse) {
     TempTree tree;
     tree.makeDirectory("BBS");
     PosixFiles host;
-    OverlayFiles overlay(host);
+    PosixQuestions questions;
+    OverlayFiles overlay(host, questions);
 
     EXPECT_EQ(overlay.create(tree.path("BBS/DISPLAY/1.BBS")).error, ENOENT);
     EXPECT_EQ(overlay.openForWriting(tree.path("BBS/MISSING.TXT")).error, ENOENT);

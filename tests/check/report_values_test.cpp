@@ -121,7 +121,7 @@ CheckResult dryRunWith(std::vector<std::pair<std::string, std::string>> variable
                        std::optional<std::string> working) {
     PosixFiles posix;
     EnvironmentFiles host(posix, std::move(variables), std::move(working));
-    DryRun dryRun(host);
+    DryRun dryRun(host, host);
     return dryRun.run();
 }
 

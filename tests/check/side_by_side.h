@@ -185,7 +185,7 @@ inline ChildOutcome inChild(const std::function<std::string()>& work, unsigned s
 inline RunSummary dryRunSummary(const std::string& root) {
     PosixFiles posix;
     TreeFiles host(posix, root);
-    DryRun dryRun(host);
+    DryRun dryRun(host, host);
     CheckResult result = dryRun.run();
     RunSummary summary;
     summarizeRecord(result.record, summary);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "door_board.h"
@@ -62,7 +63,7 @@ struct DoorBoard {
     }
 
     int run() {
-        DoorHost doorHost{faults, process,
+        DoorHost doorHost{faults, faults, process,
                           [this](std::string_view line) { messages.emplace_back(line); }};
         return runDoor(doorHost, options);
     }
@@ -97,17 +98,17 @@ struct DoorBoard {
 };
 
 struct SweptCall {
-    HostCall kind;
+    std::variant<HostCall, DirectoryCall> kind;
     const char* label;
     int error;  // 0: a short write
 };
 
 const SweptCall sweptCalls[] = {
-    {HostCall::LockDirectory, "lock_directory", EACCES},
-    {HostCall::CreateTemporary, "create_temporary", ENOSPC},
-    {HostCall::OpenForAppending, "open_for_appending", EACCES},
-    {HostCall::Rename, "rename", EACCES},
-    {HostCall::Remove, "remove", EBUSY},
+    {DirectoryCall::LockDirectory, "lock_directory", EACCES},
+    {DirectoryCall::CreateTemporary, "create_temporary", ENOSPC},
+    {DirectoryCall::OpenForAppending, "open_for_appending", EACCES},
+    {DirectoryCall::Rename, "rename", EACCES},
+    {DirectoryCall::Remove, "remove", EBUSY},
     {HostCall::Write, "write", ENOSPC},
     {HostCall::Write, "short_write", 0},
     {HostCall::Close, "close", EIO},
@@ -127,7 +128,7 @@ TEST_P(DoorFaultSweep, EachCallFailedInTurnLeavesTheOldDropFileOrTheNewOne) {
         DoorBoard clean;
         ASSERT_EQ(clean.run(), 0) << clean.allMessages();
         ASSERT_EQ(clean.tree.readFile("BBS/TRIBBS.SYS"), newDropFile);
-        calls = clean.faults.callCount(swept.kind);
+        calls = std::visit([&](auto kind) { return clean.faults.callCount(kind); }, swept.kind);
     }
     for (int nth = 1; nth <= calls; ++nth) {
         SCOPED_TRACE(std::string(swept.label) + " call " + std::to_string(nth));
@@ -135,7 +136,8 @@ TEST_P(DoorFaultSweep, EachCallFailedInTurnLeavesTheOldDropFileOrTheNewOne) {
         if (swept.error == 0)
             board.faults.shortenWrite(nth, 3);
         else
-            board.faults.failCall(swept.kind, nth, swept.error);
+            std::visit([&](auto kind) { board.faults.failCall(kind, nth, swept.error); },
+                       swept.kind);
         int status = board.run();
 
         std::string dropFile = board.tree.readFile("BBS/TRIBBS.SYS");
@@ -157,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(NewHostCalls, DoorFaultSweep, ::testing::ValuesIn(swept
 
 TEST(DoorFaults, ARenameRefusedNamesTheTargetAndKeepsTheOldFile) {
     DoorBoard board;
-    board.faults.failCall(HostCall::Rename, 1, EACCES);
+    board.faults.failCall(DirectoryCall::Rename, 1, EACCES);
     EXPECT_EQ(board.run(), 4);
     EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
     EXPECT_EQ(board.allMessages(), "cannot put the new file in the place of " +
@@ -169,8 +171,8 @@ TEST(DoorFaults, ARenameRefusedNamesTheTargetAndKeepsTheOldFile) {
 // too. The message says where it is.
 TEST(DoorFaults, ATemporaryFileThatCannotBeRemovedIsNamed) {
     DoorBoard board;
-    board.faults.failCall(HostCall::Rename, 1, EACCES);
-    board.faults.failCall(HostCall::Remove, 1, EBUSY);
+    board.faults.failCall(DirectoryCall::Rename, 1, EACCES);
+    board.faults.failCall(DirectoryCall::Remove, 1, EBUSY);
     EXPECT_EQ(board.run(), 4);
     EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
     ASSERT_EQ(board.temporaryFiles().size(), 1u);

@@ -43,7 +43,7 @@ std::string largeTemplate() {
 // copy: the process tells the test through one pipe and goes on once the test
 // writes to the other.
 struct PausingFiles : TreeFiles {
-    PausingFiles(HostFiles& real, std::string driveC, int ready, int go)
+    PausingFiles(PosixFiles& real, std::string driveC, int ready, int go)
         : TreeFiles(real, std::move(driveC)), ready_(ready), go_(go) {}
     HostResult write(int descriptor, const void* buffer, std::size_t size) override {
         if (++writes_ == pauseAtWrite) {
@@ -86,7 +86,7 @@ int runHungUp(const TempTree& tree, Program program, const std::vector<int>& sig
         if (program == Program::Greldock) {
             runGreldock(files, process);
         } else {
-            DoorHost door{files, process, [](std::string_view) {}};
+            DoorHost door{files, files, process, [](std::string_view) {}};
             DoorOptions options;
             options.dropFile = tree.path("node1/door32.sys");
             options.screenPath = tree.path("screen.log");

@@ -20,13 +20,6 @@ class EnvironmentOnly final : public HostFiles {
     std::vector<std::pair<std::string, std::string>> variables;  // in the environment's order
     std::string workingDirectory_ = "/";
 
-    std::optional<std::string> environment(const std::string& name) override {
-        for (const auto& [key, value] : variables) {
-            if (key == name)
-                return value;
-        }
-        return std::nullopt;
-    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
         found.clear();
@@ -49,15 +42,6 @@ class EnvironmentOnly final : public HostFiles {
     HostResult write(int, const void*, std::size_t) override { return HostResult::failure(EIO); }
     HostResult truncate(int) override { return HostResult::failure(EIO); }
     HostResult close(int) override { return HostResult::failure(EIO); }
-    HostResult lockDirectory(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult createTemporary(const std::string&, std::string&) override {
-        return HostResult::failure(EIO);
-    }
-    HostResult openForAppending(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult rename(const std::string&, const std::string&) override {
-        return HostResult::failure(EIO);
-    }
-    HostResult remove(const std::string&) override { return HostResult::failure(EIO); }
 };
 
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {

@@ -16,8 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "check/host_questions.h"
 #include "platform/host_error.h"
 #include "platform/host_files.h"
+#include "platform/shared_directory.h"
 #include "support/temp_tree.h"
 
 namespace greldock {
@@ -86,6 +88,8 @@ class PosixFilesTest : public ::testing::Test {
     }
 
     PosixFiles files;
+    PosixSharedDirectory directories{files};
+    PosixQuestions questions;
     TempTree tree{"greldock-posix"};
 };
 
@@ -114,7 +118,7 @@ TEST_F(PosixFilesTest, OpenForWritingStartsAtTheFrontAndCutsOnlyWhenTruncated) {
 
 TEST_F(PosixFilesTest, AppendingCreatesAMissingFileAndAddsAtTheEndOfAnother) {
     for (const char* bytes : {"one\n", "two\n"}) {
-        Held opened(files, files.openForAppending(path("LOG.TXT")));
+        Held opened(files, directories.openForAppending(path("LOG.TXT")));
         ASSERT_GE(opened.descriptor(), 0);
         writeAll(opened.descriptor(), bytes);
     }
@@ -124,10 +128,10 @@ TEST_F(PosixFilesTest, AppendingCreatesAMissingFileAndAddsAtTheEndOfAnother) {
 TEST_F(PosixFilesTest, RenameReplacesTheTargetAndRemoveDeletes) {
     tree.writeFile("NEW", "new");
     tree.writeFile("OLD", "old");
-    ASSERT_TRUE(files.rename(path("NEW"), path("OLD")).ok());
+    ASSERT_TRUE(directories.rename(path("NEW"), path("OLD")).ok());
     EXPECT_FALSE(tree.exists("NEW"));
     EXPECT_EQ(tree.readFile("OLD"), "new");
-    ASSERT_TRUE(files.remove(path("OLD")).ok());
+    ASSERT_TRUE(directories.remove(path("OLD")).ok());
     EXPECT_FALSE(tree.exists("OLD"));
 }
 
@@ -135,8 +139,8 @@ TEST_F(PosixFilesTest, ATemporaryFileHasANameOfItsOwnThatNoDosNameReaches) {
     tree.makeDirectory("BBS");
     std::string first;
     std::string second;
-    Held one(files, files.createTemporary(path("BBS"), first));
-    Held two(files, files.createTemporary(path("BBS"), second));
+    Held one(files, directories.createTemporary(path("BBS"), first));
+    Held two(files, directories.createTemporary(path("BBS"), second));
     ASSERT_GE(one.descriptor(), 0);
     ASSERT_GE(two.descriptor(), 0);
     EXPECT_NE(first, second);
@@ -193,9 +197,16 @@ TEST_F(PosixFilesTest, AnEntryTellsDirectoryReadOnlyAndIdentity) {
 }
 
 // What each call answers when the host refuses it.
+// The POSIX host files and shared directories together, so that one table holds the calls of both.
+struct PosixHost {
+    PosixFiles files;
+    PosixSharedDirectory directories{files};
+    PosixQuestions questions;
+};
+
 struct RefusalCase {
     const char* name;
-    std::function<HostResult(PosixFiles&, const TempTree&)> call;
+    std::function<HostResult(PosixHost&, const TempTree&)> call;
     int error;
 };
 
@@ -209,65 +220,73 @@ HostResult listPath(PosixFiles& files, const std::string& path) {
     return files.listDirectory(path, names);
 }
 
-HostResult describePathOf(PosixFiles& files, const std::string& path) {
+HostResult describePathOf(PosixQuestions& questions, const std::string& path) {
     HostFileFacts facts;
-    return files.describePath(path, facts);
+    return questions.describePath(path, facts);
 }
 
 const std::vector<RefusalCase>& refusalCases() {
     // In the tree: FILE.TXT, a file, and DIR, a directory.
     static const std::vector<RefusalCase> cases = {
-        {"ReadMissingFile", [](auto& f, auto& t) { return f.openForReading(t.path("NONE")); },
+        {"ReadMissingFile", [](auto& f, auto& t) { return f.files.openForReading(t.path("NONE")); },
          ENOENT},
         {"ReadInMissingDirectory",
-         [](auto& f, auto& t) { return f.openForReading(t.path("NODIR/X")); }, ENOENT},
-        {"ReadBelowAFile", [](auto& f, auto& t) { return f.openForReading(t.path("FILE.TXT/X")); },
-         ENOTDIR},
-        {"WriteMissingFile", [](auto& f, auto& t) { return f.openForWriting(t.path("NONE")); },
-         ENOENT},
-        {"CreateTakenName", [](auto& f, auto& t) { return f.create(t.path("FILE.TXT")); }, EEXIST},
-        {"CreateInMissingDirectory", [](auto& f, auto& t) { return f.create(t.path("NODIR/X")); },
-         ENOENT},
-        {"CreateBelowAFile", [](auto& f, auto& t) { return f.create(t.path("FILE.TXT/X")); },
+         [](auto& f, auto& t) { return f.files.openForReading(t.path("NODIR/X")); }, ENOENT},
+        {"ReadBelowAFile",
+         [](auto& f, auto& t) { return f.files.openForReading(t.path("FILE.TXT/X")); }, ENOTDIR},
+        {"WriteMissingFile",
+         [](auto& f, auto& t) { return f.files.openForWriting(t.path("NONE")); }, ENOENT},
+        {"CreateTakenName", [](auto& f, auto& t) { return f.files.create(t.path("FILE.TXT")); },
+         EEXIST},
+        {"CreateInMissingDirectory",
+         [](auto& f, auto& t) { return f.files.create(t.path("NODIR/X")); }, ENOENT},
+        {"CreateBelowAFile", [](auto& f, auto& t) { return f.files.create(t.path("FILE.TXT/X")); },
          ENOTDIR},
         {"AppendInMissingDirectory",
-         [](auto& f, auto& t) { return f.openForAppending(t.path("NODIR/X")); }, ENOENT},
-        {"InspectMissing", [](auto& f, auto& t) { return inspectPath(f, t.path("NONE")); }, ENOENT},
-        {"InspectBelowAFile", [](auto& f, auto& t) { return inspectPath(f, t.path("FILE.TXT/X")); },
+         [](auto& f, auto& t) { return f.directories.openForAppending(t.path("NODIR/X")); },
+         ENOENT},
+        {"InspectMissing", [](auto& f, auto& t) { return inspectPath(f.files, t.path("NONE")); },
+         ENOENT},
+        {"InspectBelowAFile",
+         [](auto& f, auto& t) { return inspectPath(f.files, t.path("FILE.TXT/X")); }, ENOTDIR},
+        {"ListMissingDirectory",
+         [](auto& f, auto& t) { return listPath(f.files, t.path("NODIR")); }, ENOENT},
+        {"ListAFile", [](auto& f, auto& t) { return listPath(f.files, t.path("FILE.TXT")); },
          ENOTDIR},
-        {"ListMissingDirectory", [](auto& f, auto& t) { return listPath(f, t.path("NODIR")); },
+        {"RenameMissing",
+         [](auto& f, auto& t) { return f.directories.rename(t.path("NONE"), t.path("X")); },
          ENOENT},
-        {"ListAFile", [](auto& f, auto& t) { return listPath(f, t.path("FILE.TXT")); }, ENOTDIR},
-        {"RenameMissing", [](auto& f, auto& t) { return f.rename(t.path("NONE"), t.path("X")); },
+        {"RemoveMissing", [](auto& f, auto& t) { return f.directories.remove(t.path("NONE")); },
          ENOENT},
-        {"RemoveMissing", [](auto& f, auto& t) { return f.remove(t.path("NONE")); }, ENOENT},
-        {"RemoveADirectory", [](auto& f, auto& t) { return f.remove(t.path("DIR")); }, EISDIR},
-        {"LockMissingDirectory", [](auto& f, auto& t) { return f.lockDirectory(t.path("NODIR")); },
-         ENOENT},
-        {"LockAFile", [](auto& f, auto& t) { return f.lockDirectory(t.path("FILE.TXT")); },
-         ENOTDIR},
+        {"RemoveADirectory", [](auto& f, auto& t) { return f.directories.remove(t.path("DIR")); },
+         EISDIR},
+        {"LockMissingDirectory",
+         [](auto& f, auto& t) { return f.directories.lockDirectory(t.path("NODIR")); }, ENOENT},
+        {"LockAFile",
+         [](auto& f, auto& t) { return f.directories.lockDirectory(t.path("FILE.TXT")); }, ENOTDIR},
         {"TemporaryInMissingDirectory",
          [](auto& f, auto& t) {
              std::string made;
-             return f.createTemporary(t.path("NODIR"), made);
+             return f.directories.createTemporary(t.path("NODIR"), made);
          },
          ENOENT},
         {"ReadAClosedDescriptor",
          [](auto& f, auto&) {
              char byte;
-             return f.read(-1, &byte, 1);
+             return f.files.read(-1, &byte, 1);
          },
          EBADF},
-        {"DescribeMissingPath", [](auto& f, auto& t) { return describePathOf(f, t.path("NONE")); },
-         ENOENT},
+        {"DescribeMissingPath",
+         [](auto& f, auto& t) { return describePathOf(f.questions, t.path("NONE")); }, ENOENT},
         {"ResolveMissingPath",
          [](auto& f, auto& t) {
              std::string resolved;
-             return f.resolveLinks(t.path("NONE/X"), resolved);
+             return f.questions.resolveLinks(t.path("NONE/X"), resolved);
          },
          ENOENT},
         {"AccessBelowAFile",
-         [](auto& f, auto& t) { return f.checkAccess(t.path("FILE.TXT/X"), R_OK); }, ENOTDIR},
+         [](auto& f, auto& t) { return f.questions.checkAccess(t.path("FILE.TXT/X"), R_OK); },
+         ENOTDIR},
     };
     return cases;
 }
@@ -278,10 +297,10 @@ TEST_P(PosixRefusal, GivesTheHostsErrorNumber) {
     TempTree tree{"greldock-posix"};
     tree.writeFile("FILE.TXT", "x");
     tree.makeDirectory("DIR");
-    PosixFiles files;
-    HostResult result = GetParam().call(files, tree);
+    PosixHost host;
+    HostResult result = GetParam().call(host, tree);
     if (result.ok())
-        files.close(static_cast<int>(result.value));
+        host.files.close(static_cast<int>(result.value));
     EXPECT_FALSE(result.ok());
     EXPECT_EQ(result.error, GetParam().error) << hostErrorText(result.error);
     EXPECT_EQ(isNotFound(result.error), GetParam().error == ENOENT);
@@ -299,8 +318,8 @@ TEST_F(PosixFilesTest, AReadOnlyFileRefusesWritingToAnotherUserThanRoot) {
     tree.writeFile("RO.TXT", "x");
     ASSERT_EQ(::chmod(path("RO.TXT").c_str(), 0444), 0);
     EXPECT_EQ(files.openForWriting(path("RO.TXT")).error, EACCES);
-    EXPECT_EQ(files.checkAccess(path("RO.TXT"), W_OK).error, EACCES);
-    EXPECT_TRUE(files.checkAccess(path("RO.TXT"), R_OK).ok());
+    EXPECT_EQ(questions.checkAccess(path("RO.TXT"), W_OK).error, EACCES);
+    EXPECT_TRUE(questions.checkAccess(path("RO.TXT"), R_OK).ok());
 }
 
 TEST_F(PosixFilesTest, AFileOpenForWritingIsHeldExclusivelyUntilItsClose) {
@@ -319,13 +338,13 @@ TEST_F(PosixFilesTest, AFileOpenForWritingIsHeldExclusivelyUntilItsClose) {
 
 TEST_F(PosixFilesTest, ADirectoryLockRefusesASecondHolderWithoutWaiting) {
     tree.makeDirectory("BBS");
-    Held first(files, files.lockDirectory(path("BBS")));
+    Held first(files, directories.lockDirectory(path("BBS")));
     ASSERT_GE(first.descriptor(), 0);
-    HostResult second = files.lockDirectory(path("BBS"));
+    HostResult second = directories.lockDirectory(path("BBS"));
     EXPECT_EQ(second.error, EWOULDBLOCK);
     EXPECT_FALSE(anotherCanLock(path("BBS"), O_RDONLY | O_DIRECTORY));
     EXPECT_TRUE(first.close().ok());
-    Held third(files, files.lockDirectory(path("BBS")));
+    Held third(files, directories.lockDirectory(path("BBS")));
     EXPECT_GE(third.descriptor(), 0);
 }
 
@@ -351,7 +370,7 @@ TEST_F(PosixFilesTest, APathsFactsNameItsKindItsSizeAndItsLink) {
              Expected{"DANGLING", HostFileKind::Other, 0, true, "NOWHERE"},
          }) {
         HostFileFacts facts;
-        ASSERT_TRUE(files.describePath(path(expected.name), facts).ok()) << expected.name;
+        ASSERT_TRUE(questions.describePath(path(expected.name), facts).ok()) << expected.name;
         EXPECT_EQ(facts.kind, expected.kind) << expected.name;
         if (expected.size >= 0) {
             EXPECT_EQ(facts.size, expected.size) << expected.name;
@@ -365,26 +384,26 @@ TEST_F(PosixFilesTest, LinksResolveToTheAbsolutePathOfWhatTheyLeadTo) {
     tree.writeFile("BBS/FILE.TXT", "x");
     std::filesystem::create_symlink("BBS", path("LINKED"));
     std::string resolved;
-    ASSERT_TRUE(files.resolveLinks(path("LINKED/FILE.TXT"), resolved).ok());
+    ASSERT_TRUE(questions.resolveLinks(path("LINKED/FILE.TXT"), resolved).ok());
     EXPECT_EQ(resolved, std::filesystem::canonical(path("BBS/FILE.TXT")).string());
 }
 
 // A FIFO without a peer: the read side opens at once, the write side is refused at once.
 TEST_F(PosixFilesTest, OpeningWithoutWaitingNeverWaitsForAPeer) {
     ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
-    EXPECT_EQ(files.openWithoutWaiting(path("FIFO"), true).error, ENXIO);
-    Held reading(files, files.openWithoutWaiting(path("FIFO"), false));
+    EXPECT_EQ(questions.openWithoutWaiting(path("FIFO"), true).error, ENXIO);
+    Held reading(files, questions.openWithoutWaiting(path("FIFO"), false));
     EXPECT_GE(reading.descriptor(), 0);
-    EXPECT_EQ(files.openWithoutWaiting(path("NONE"), false).error, ENOENT);
+    EXPECT_EQ(questions.openWithoutWaiting(path("NONE"), false).error, ENOENT);
     tree.writeFile("FILE.TXT", "abc");
-    Held file(files, files.openWithoutWaiting(path("FILE.TXT"), false));
+    Held file(files, questions.openWithoutWaiting(path("FILE.TXT"), false));
     ASSERT_GE(file.descriptor(), 0);
     EXPECT_EQ(readAll(file.descriptor()), "abc");
 }
 
 TEST_F(PosixFilesTest, AFileSystemTellsWhetherItIsReadOnlyAndWhatIsFree) {
     HostFileSystemFacts facts;
-    ASSERT_TRUE(files.describeFileSystem(tree.root(), facts).ok());
+    ASSERT_TRUE(questions.describeFileSystem(tree.root(), facts).ok());
     EXPECT_FALSE(facts.readOnly);
     EXPECT_GT(facts.freeBytes, 0U);
 }
@@ -404,9 +423,9 @@ class ScopedVariable {
 TEST_F(PosixFilesTest, TheEnvironmentAndTheWorkingDirectoryAreTheProcesss) {
     ScopedVariable first("GRELDOCK_POSIX_TEST_ONE", "C:\\BBS");
     ScopedVariable second("GRELDOCK_POSIX_TEST_TWO", "");
-    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
-    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_TWO"), "");
-    EXPECT_EQ(files.environment("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
+    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
+    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_TWO"), "");
+    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
 
     std::vector<std::pair<std::string, std::string>> found = {{"left", "over"}};
     ASSERT_TRUE(files.listEnvironment("GRELDOCK_POSIX_TEST_", found).ok());

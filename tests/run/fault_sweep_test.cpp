@@ -102,8 +102,6 @@ std::vector<Fault> faultsFor(HostCall kind) {
 
 std::string kindName(HostCall kind) {
     switch (kind) {
-        case HostCall::Environment:
-            return "environment";
         case HostCall::WorkingDirectory:
             return "working directory";
         case HostCall::Inspect:
@@ -126,27 +124,8 @@ std::string kindName(HostCall kind) {
             return "truncate";
         case HostCall::Close:
             return "close";
-        case HostCall::LockDirectory:
-            return "lock directory";
-        case HostCall::CreateTemporary:
-            return "create temporary";
-        case HostCall::OpenForAppending:
-            return "open for appending";
-        case HostCall::Rename:
-            return "rename";
-        case HostCall::Remove:
-            return "remove";
-        // Only a dry run asks these; a run makes none of them.
-        case HostCall::DescribePath:
-        case HostCall::CheckAccess:
-        case HostCall::DescribeFileSystem:
-        case HostCall::ResolveLinks:
-        case HostCall::OpenWithoutWaiting:
-            return "dry-run question";
         case HostCall::ListEnvironment:
             return "list environment";
-        case HostCall::ProcessExists:
-            return "process exists";
     }
     return "?";
 }

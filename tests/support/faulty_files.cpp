@@ -4,24 +4,102 @@
 
 namespace greldock {
 
+namespace {
+
+// The directory calls of a FaultyFiles that wraps host files alone.
+class NoSharedDirectory final : public SharedDirectory {
+  public:
+    HostResult lockDirectory(const std::string& /*path*/) override { return refused(); }
+    HostResult createTemporary(const std::string& /*directory*/, std::string& /*path*/) override {
+        return refused();
+    }
+    HostResult openForAppending(const std::string& /*path*/) override { return refused(); }
+    HostResult rename(const std::string& /*from*/, const std::string& /*to*/) override {
+        return refused();
+    }
+    HostResult remove(const std::string& /*path*/) override { return refused(); }
+    HostResult processExists(long /*process*/) override { return refused(); }
+    void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
+
+  private:
+    static HostResult refused() { return HostResult::failure(ENOSYS); }
+};
+
+// The questions of a FaultyFiles whose host has none.
+class NoQuestions final : public HostQuestions {
+  public:
+    HostResult describePath(const std::string& /*path*/, HostFileFacts& /*facts*/) override {
+        return refused();
+    }
+    HostResult checkAccess(const std::string& /*path*/, int /*mode*/) override { return refused(); }
+    HostResult describeFileSystem(const std::string& /*path*/,
+                                  HostFileSystemFacts& /*facts*/) override {
+        return refused();
+    }
+    HostResult resolveLinks(const std::string& /*path*/, std::string& /*resolved*/) override {
+        return refused();
+    }
+    HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) override {
+        return refused();
+    }
+    std::optional<std::string> environment(const std::string& /*name*/) override {
+        return std::nullopt;
+    }
+
+  private:
+    static HostResult refused() { return HostResult::failure(ENOSYS); }
+};
+
+}  // namespace
+
+void FaultyFiles::failCall(HostQuestion kind, int nth, int error) {
+    faults_.push_back({keyOf(kind), nth, error, 0});
+}
+
 void FaultyFiles::failCall(HostCall kind, int nth, int error) {
-    faults_.push_back({kind, nth, error, 0});
+    faults_.push_back({keyOf(kind), nth, error, 0});
+}
+
+void FaultyFiles::failCall(DirectoryCall kind, int nth, int error) {
+    faults_.push_back({keyOf(kind), nth, error, 0});
 }
 
 void FaultyFiles::shortenWrite(int nth, std::size_t bytesWritten) {
-    faults_.push_back({HostCall::Write, nth, 0, bytesWritten});
+    faults_.push_back({keyOf(HostCall::Write), nth, 0, bytesWritten});
 }
 
-const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
-    int nth = ++counts_[index(kind)];
-    if (observer_)
-        observer_(kind, nth, descriptor);
+const FaultyFiles::Fault* FaultyFiles::counted(CallKey key) {
+    int nth = ++counts_[key];
     for (const Fault& fault : faults_) {
-        if (fault.kind == kind && fault.nth == nth) {
+        if (fault.kind == key && fault.nth == nth) {
             return &fault;
         }
     }
     return nullptr;
+}
+
+const FaultyFiles::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
+    if (observer_)
+        observer_(kind, countOf(keyOf(kind)) + 1, descriptor);
+    return counted(keyOf(kind));
+}
+
+const FaultyFiles::Fault* FaultyFiles::nextCall(DirectoryCall kind) {
+    return counted(keyOf(kind));
+}
+
+const FaultyFiles::Fault* FaultyFiles::nextCall(HostQuestion kind) {
+    return counted(keyOf(kind));
+}
+
+HostQuestions& FaultyFiles::questions() {
+    static NoQuestions none;
+    return questions_ != nullptr ? *questions_ : none;
+}
+
+SharedDirectory& FaultyFiles::directories() {
+    static NoSharedDirectory none;
+    return directories_ != nullptr ? *directories_ : none;
 }
 
 HostResult FaultyFiles::opened(HostResult result) {
@@ -31,9 +109,9 @@ HostResult FaultyFiles::opened(HostResult result) {
 }
 
 std::optional<std::string> FaultyFiles::environment(const std::string& name) {
-    if (nextCall(HostCall::Environment))
+    if (nextCall(HostQuestion::Environment))
         return std::nullopt;
-    return real_.environment(name);
+    return questions().environment(name);
 }
 
 std::optional<std::string> FaultyFiles::workingDirectory() {
@@ -119,63 +197,63 @@ HostResult FaultyFiles::close(int descriptor) {
 }
 
 HostResult FaultyFiles::lockDirectory(const std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::LockDirectory))
+    if (const Fault* fault = nextCall(DirectoryCall::LockDirectory))
         return HostResult::failure(fault->error);
-    return opened(real_.lockDirectory(path));
+    return opened(directories().lockDirectory(path));
 }
 
 HostResult FaultyFiles::createTemporary(const std::string& directory, std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::CreateTemporary))
+    if (const Fault* fault = nextCall(DirectoryCall::CreateTemporary))
         return HostResult::failure(fault->error);
-    return opened(real_.createTemporary(directory, path));
+    return opened(directories().createTemporary(directory, path));
 }
 
 HostResult FaultyFiles::openForAppending(const std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::OpenForAppending))
+    if (const Fault* fault = nextCall(DirectoryCall::OpenForAppending))
         return HostResult::failure(fault->error);
-    return opened(real_.openForAppending(path));
+    return opened(directories().openForAppending(path));
 }
 
 HostResult FaultyFiles::rename(const std::string& from, const std::string& to) {
-    if (const Fault* fault = nextCall(HostCall::Rename))
+    if (const Fault* fault = nextCall(DirectoryCall::Rename))
         return HostResult::failure(fault->error);
-    return real_.rename(from, to);
+    return directories().rename(from, to);
 }
 
 HostResult FaultyFiles::remove(const std::string& path) {
-    if (const Fault* fault = nextCall(HostCall::Remove))
+    if (const Fault* fault = nextCall(DirectoryCall::Remove))
         return HostResult::failure(fault->error);
-    return real_.remove(path);
+    return directories().remove(path);
 }
 
 HostResult FaultyFiles::describePath(const std::string& path, HostFileFacts& facts) {
-    if (const Fault* fault = nextCall(HostCall::DescribePath))
+    if (const Fault* fault = nextCall(HostQuestion::DescribePath))
         return HostResult::failure(fault->error);
-    return real_.describePath(path, facts);
+    return questions().describePath(path, facts);
 }
 
 HostResult FaultyFiles::checkAccess(const std::string& path, int mode) {
-    if (const Fault* fault = nextCall(HostCall::CheckAccess))
+    if (const Fault* fault = nextCall(HostQuestion::CheckAccess))
         return HostResult::failure(fault->error);
-    return real_.checkAccess(path, mode);
+    return questions().checkAccess(path, mode);
 }
 
 HostResult FaultyFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
-    if (const Fault* fault = nextCall(HostCall::DescribeFileSystem))
+    if (const Fault* fault = nextCall(HostQuestion::DescribeFileSystem))
         return HostResult::failure(fault->error);
-    return real_.describeFileSystem(path, facts);
+    return questions().describeFileSystem(path, facts);
 }
 
 HostResult FaultyFiles::resolveLinks(const std::string& path, std::string& resolved) {
-    if (const Fault* fault = nextCall(HostCall::ResolveLinks))
+    if (const Fault* fault = nextCall(HostQuestion::ResolveLinks))
         return HostResult::failure(fault->error);
-    return real_.resolveLinks(path, resolved);
+    return questions().resolveLinks(path, resolved);
 }
 
 HostResult FaultyFiles::openWithoutWaiting(const std::string& path, bool forWriting) {
-    if (const Fault* fault = nextCall(HostCall::OpenWithoutWaiting))
+    if (const Fault* fault = nextCall(HostQuestion::OpenWithoutWaiting))
         return HostResult::failure(fault->error);
-    return opened(real_.openWithoutWaiting(path, forWriting));
+    return opened(questions().openWithoutWaiting(path, forWriting));
 }
 
 HostResult FaultyFiles::listEnvironment(const std::string& prefix,
@@ -186,9 +264,9 @@ HostResult FaultyFiles::listEnvironment(const std::string& prefix,
 }
 
 HostResult FaultyFiles::processExists(long process) {
-    if (const Fault* fault = nextCall(HostCall::ProcessExists))
+    if (const Fault* fault = nextCall(DirectoryCall::ProcessExists))
         return HostResult::failure(fault->error);
-    return real_.processExists(process);
+    return directories().processExists(process);
 }
 
 }  // namespace greldock

@@ -1,24 +1,38 @@
 #pragma once
 
-#include <array>
+#include <concepts>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "check/host_questions.h"
 #include "platform/host_files.h"
+#include "platform/shared_directory.h"
 
 namespace greldock {
 
-// Wraps another HostFiles and counts every call by kind. A planned fault makes
+// Wraps another HostFiles and SharedDirectory and counts every call by kind. A planned fault makes
 // the Nth call of one kind (counted from 1) fail with a chosen error, or, for a
 // write, write fewer bytes than asked (at most the given count, and always short). Tests use it to
-// fail each call in turn.
-class FaultyFiles final : public HostFiles {
+// fail each call in turn. Wrapping host files alone, it refuses every call on
+// a shared directory or a question with ENOSYS.
+class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQuestions {
   public:
-    explicit FaultyFiles(HostFiles& real) : real_(real) {}
+    // Wraps what of the three interfaces the real host has; a call on one it lacks gives ENOSYS.
+    template <std::derived_from<HostFiles> Host>
+    explicit FaultyFiles(Host& real) : real_(real) {
+        if constexpr (std::derived_from<Host, SharedDirectory>)
+            directories_ = &real;
+        if constexpr (std::derived_from<Host, HostQuestions>)
+            questions_ = &real;
+    }
 
     void failCall(HostCall kind, int nth, int error);
+    void failCall(DirectoryCall kind, int nth, int error);
+    void failCall(HostQuestion kind, int nth, int error);
     void shortenWrite(int nth, std::size_t bytesWritten);
     void clearFaults() { faults_.clear(); }
     // Called before every call with its kind, its number among calls of that
@@ -27,8 +41,10 @@ class FaultyFiles final : public HostFiles {
         observer_ = std::move(observer);
     }
 
-    int callCount(HostCall kind) const { return counts_[index(kind)]; }
-    void resetCounts() { counts_.fill(0); }
+    int callCount(HostCall kind) const { return countOf(keyOf(kind)); }
+    int callCount(DirectoryCall kind) const { return countOf(keyOf(kind)); }
+    int callCount(HostQuestion kind) const { return countOf(keyOf(kind)); }
+    void resetCounts() { counts_.clear(); }
     // Bytes the host has delivered through read, on every descriptor together.
     std::size_t bytesRead() const { return bytesRead_; }
     // Descriptors opened through this seam and not closed yet.
@@ -58,27 +74,44 @@ class FaultyFiles final : public HostFiles {
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        real_.setLockDeadline(deadline);
-    }
     HostResult processExists(long process) override;
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        if (directories_ != nullptr)
+            directories_->setLockDeadline(deadline);
+    }
 
   private:
+    // A call's kind among the kinds of every interface wrapped: the interface, then the kind.
+    using CallKey = std::pair<int, int>;
+    static CallKey keyOf(HostCall kind) { return {0, static_cast<int>(kind)}; }
+    static CallKey keyOf(DirectoryCall kind) { return {1, static_cast<int>(kind)}; }
+    static CallKey keyOf(HostQuestion kind) { return {2, static_cast<int>(kind)}; }
+
     struct Fault {
-        HostCall kind;
+        CallKey kind;
         int nth;
         int error;                 // 0 for a short write
         std::size_t bytesWritten;  // for a short write
     };
-    static constexpr std::size_t kindCount = static_cast<std::size_t>(HostCall::ProcessExists) + 1;
-    static std::size_t index(HostCall kind) { return static_cast<std::size_t>(kind); }
 
+    int countOf(CallKey key) const {
+        auto found = counts_.find(key);
+        return found == counts_.end() ? 0 : found->second;
+    }
     // Counts the call and gives the fault planned for it, if any.
     const Fault* nextCall(HostCall kind, int descriptor = -1);
+    const Fault* nextCall(DirectoryCall kind);
+    const Fault* nextCall(HostQuestion kind);
+    const Fault* counted(CallKey key);
     HostResult opened(HostResult result);
+    // The wrapped shared directory, or nothing: each call is refused with ENOSYS.
+    SharedDirectory& directories();
+    HostQuestions& questions();
 
     HostFiles& real_;
-    std::array<int, kindCount> counts_{};
+    SharedDirectory* directories_ = nullptr;
+    HostQuestions* questions_ = nullptr;
+    std::map<CallKey, int> counts_;
     std::vector<Fault> faults_;
     std::vector<int> open_;
     std::size_t bytesRead_ = 0;

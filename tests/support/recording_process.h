@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/recording_process.h"
+#include "check/recording_process.h"
 
 namespace greldock::testing {
 

@@ -3,16 +3,19 @@
 #include <optional>
 #include <string>
 
+#include "check/host_questions.h"
 #include "platform/host_files.h"
+#include "platform/shared_directory.h"
 
 namespace greldock::testing {
 
 // The real host files, seen by a run whose drive C: and working directory are
 // one scratch directory, whatever the test process's own environment holds.
 // The fuzzers' drive files build on it.
-class TreeFiles : public HostFiles {
+class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions {
   public:
-    TreeFiles(HostFiles& real, std::string driveC) : real_(real), driveC_(std::move(driveC)) {}
+    TreeFiles(PosixFiles& real, std::string driveC)
+        : real_(real), directories_(real), driveC_(std::move(driveC)) {}
 
     std::optional<std::string> environment(const std::string& name) override {
         if (name == "GRELDOCK_DRIVE_C")
@@ -44,36 +47,38 @@ class TreeFiles : public HostFiles {
     }
     HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
     HostResult close(int descriptor) override { return real_.close(descriptor); }
-    HostResult lockDirectory(const std::string& path) override { return real_.lockDirectory(path); }
+    HostResult lockDirectory(const std::string& path) override {
+        return directories_.lockDirectory(path);
+    }
     HostResult createTemporary(const std::string& directory, std::string& path) override {
-        return real_.createTemporary(directory, path);
+        return directories_.createTemporary(directory, path);
     }
     HostResult openForAppending(const std::string& path) override {
-        return real_.openForAppending(path);
+        return directories_.openForAppending(path);
     }
     HostResult rename(const std::string& from, const std::string& to) override {
-        return real_.rename(from, to);
+        return directories_.rename(from, to);
     }
-    HostResult remove(const std::string& path) override { return real_.remove(path); }
+    HostResult remove(const std::string& path) override { return directories_.remove(path); }
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        real_.setLockDeadline(deadline);
+        directories_.setLockDeadline(deadline);
     }
-    HostResult processExists(long process) override { return real_.processExists(process); }
+    HostResult processExists(long process) override { return directories_.processExists(process); }
 
     HostResult describePath(const std::string& path, HostFileFacts& facts) override {
-        return real_.describePath(path, facts);
+        return questions_.describePath(path, facts);
     }
     HostResult checkAccess(const std::string& path, int mode) override {
-        return real_.checkAccess(path, mode);
+        return questions_.checkAccess(path, mode);
     }
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override {
-        return real_.describeFileSystem(path, facts);
+        return questions_.describeFileSystem(path, facts);
     }
     HostResult resolveLinks(const std::string& path, std::string& resolved) override {
-        return real_.resolveLinks(path, resolved);
+        return questions_.resolveLinks(path, resolved);
     }
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
-        return real_.openWithoutWaiting(path, forWriting);
+        return questions_.openWithoutWaiting(path, forWriting);
     }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
@@ -85,6 +90,8 @@ class TreeFiles : public HostFiles {
 
   private:
     HostFiles& real_;
+    PosixSharedDirectory directories_;
+    PosixQuestions questions_;
     std::string driveC_;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "check/dry_run.h"
+#include "check/host_questions.h"
 #include "check/report.h"
 #include "door/door_options.h"
 #include "platform/dos_name.h"
@@ -152,7 +153,8 @@ int main(int argc, char** argv) {
         return wrongArgument("--format is for a drop file: name it with --dropfile");
     try {
         greldock::PosixFiles files;
-        greldock::DryRun dryRun(files);
+        greldock::PosixQuestions questions;
+        greldock::DryRun dryRun(files, questions);
         greldock::CheckResult result =
             options.door ? dryRun.runAsDoor(*options.door) : dryRun.run();
         if (options.raw && result.door && !result.door->wouldRun())

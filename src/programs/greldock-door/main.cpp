@@ -7,6 +7,7 @@
 #include "door/door_run.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
+#include "platform/shared_directory.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void toStandardError(greldock::HostFiles& files, std::string_view text) {
 
 int main(int argc, char** argv) {
     greldock::PosixFiles files;
+    greldock::PosixSharedDirectory directories(files);
     greldock::PosixProcess process;
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
     greldock::DoorCommand command = greldock::parseDoorCommand(arguments);
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
         case greldock::DoorCommand::Kind::Run:
             break;
     }
-    greldock::DoorHost host{files, process, [&files](std::string_view line) {
+    greldock::DoorHost host{files, directories, process, [&files](std::string_view line) {
                                 toStandardError(files, std::string(greldock::doorMessagePrefix) +
                                                            std::string(line) + "\n");
                             }};

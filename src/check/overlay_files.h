@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "check/host_questions.h"
 #include "platform/host_files.h"
+#include "platform/shared_directory.h"
 
 namespace greldock {
 
@@ -47,7 +50,7 @@ struct OverlayStop {
 // A question the overlay asked the host on its own account that the host did
 // not answer, so that part of the prediction is unknown.
 struct UnansweredQuestion {
-    HostCall call = HostCall::DescribePath;
+    std::variant<HostCall, HostQuestion> call = HostQuestion::DescribePath;
     std::string path;
     int error = 0;
 };
@@ -70,9 +73,9 @@ struct RoomNote {
 // and search access for the effective ids, a read-only or full file system).
 // A file the run only writes is never read. A FIFO is never opened and a device
 // only without waiting, so the overlay never blocks.
-class OverlayFiles final : public HostFiles {
+class OverlayFiles final : public HostFiles, public SharedDirectory, public HostQuestions {
   public:
-    explicit OverlayFiles(HostFiles& host) : host_(host) {}
+    OverlayFiles(HostFiles& host, HostQuestions& questions) : host_(host), questions_(questions) {}
     OverlayFiles(const OverlayFiles&) = delete;
     OverlayFiles& operator=(const OverlayFiles&) = delete;
     ~OverlayFiles() override;
@@ -88,7 +91,8 @@ class OverlayFiles final : public HostFiles {
     // keptReadCeiling; empty for a file it did not read.
     std::string_view bytesRead(const std::string& path) const;
     // For a dry run's own look at the host: a question the host did not answer.
-    void noteUnanswered(HostCall call, const std::string& path, int error);
+    void noteUnanswered(std::variant<HostCall, HostQuestion> call, const std::string& path,
+                        int error);
     // Whether an error is the host's answer about a path rather than a failure to answer.
     static bool isAnswer(int error);
 
@@ -115,10 +119,17 @@ class OverlayFiles final : public HostFiles {
     HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
+    // A dry run waits for no lock and asks after no process.
+    HostResult processExists(long /*process*/) override { return HostResult::failure(ENOSYS); }
+    void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;
     HostResult checkAccess(const std::string& path, int mode) override;
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
+    // The overlay opens devices without waiting on its own account; the run never asks it to.
+    HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) override {
+        return HostResult::failure(ENOSYS);
+    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
 
@@ -157,6 +168,7 @@ class OverlayFiles final : public HostFiles {
     void keepRead(Handle& handle, const void* bytes, std::size_t count);
 
     HostFiles& host_;
+    HostQuestions& questions_;
     std::map<std::string, OverlayFile> files_;  // by host path
     std::vector<std::string> order_;            // host paths in the order of first open
     std::map<int, Handle> handles_;

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host_files.h"
 #include "platform/posix_calls.h"
+#include "platform/shared_directory.h"
 
 namespace greldock {
 
@@ -58,7 +58,7 @@ std::optional<long> temporaryFileProcess(std::string_view name) {
     return process;
 }
 
-HostResult PosixFiles::processExists(long process) {
+HostResult PosixSharedDirectory::processExists(long process) {
     if (process <= 0)
         return HostResult::success(0);
     if (::kill(static_cast<pid_t>(process), 0) == 0)
@@ -71,7 +71,7 @@ HostResult PosixFiles::processExists(long process) {
     return HostResult::failure(errno);
 }
 
-HostResult PosixFiles::lockDirectory(const std::string& path) {
+HostResult PosixSharedDirectory::lockDirectory(const std::string& path) {
     long descriptor = withoutInterruption(
         [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (descriptor < 0)
@@ -85,7 +85,7 @@ HostResult PosixFiles::lockDirectory(const std::string& path) {
     return HostResult::success(fd);
 }
 
-HostResult PosixFiles::createTemporary(const std::string& directory, std::string& path) {
+HostResult PosixSharedDirectory::createTemporary(const std::string& directory, std::string& path) {
     // Created as any new file is, so the mode mask of the BBS's user applies.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = directory + "/" + temporaryName(attempt);
@@ -102,16 +102,16 @@ HostResult PosixFiles::createTemporary(const std::string& directory, std::string
     return HostResult::failure(EEXIST);
 }
 
-HostResult PosixFiles::openForAppending(const std::string& path) {
+HostResult PosixSharedDirectory::openForAppending(const std::string& path) {
     return fromCall(withoutInterruption(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); }));
 }
 
-HostResult PosixFiles::rename(const std::string& from, const std::string& to) {
+HostResult PosixSharedDirectory::rename(const std::string& from, const std::string& to) {
     return fromCall(::rename(from.c_str(), to.c_str()));
 }
 
-HostResult PosixFiles::remove(const std::string& path) {
+HostResult PosixSharedDirectory::remove(const std::string& path) {
     return fromCall(::unlink(path.c_str()));
 }
 

@@ -1,4 +1,4 @@
-#include "platform/overlay_files.h"
+#include "check/overlay_files.h"
 
 #include <unistd.h>
 
@@ -47,7 +47,8 @@ bool OverlayFiles::isAnswer(int error) {
     }
 }
 
-void OverlayFiles::noteUnanswered(HostCall call, const std::string& path, int error) {
+void OverlayFiles::noteUnanswered(std::variant<HostCall, HostQuestion> call,
+                                  const std::string& path, int error) {
     unanswered_.push_back({call, path, error});
 }
 
@@ -111,10 +112,10 @@ OverlayFiles::Handle* OverlayFiles::findHandle(int descriptor) {
 }
 
 std::optional<HostResult> OverlayFiles::kindOf(const std::string& path, HostFileFacts& facts) {
-    HostResult described = host_.describePath(path, facts);
+    HostResult described = questions_.describePath(path, facts);
     if (described.ok() || isAnswer(described.error))
         return described;
-    noteUnanswered(HostCall::DescribePath, path, described.error);
+    noteUnanswered(HostQuestion::DescribePath, path, described.error);
     return std::nullopt;
 }
 
@@ -130,7 +131,7 @@ HostResult OverlayFiles::stopHere(OverlayStop::Reason reason, const std::string&
 }
 
 std::optional<std::string> OverlayFiles::environment(const std::string& name) {
-    return host_.environment(name);
+    return questions_.environment(name);
 }
 
 std::optional<std::string> OverlayFiles::workingDirectory() {
@@ -189,7 +190,8 @@ HostResult OverlayFiles::openForReading(const std::string& path) {
     if (known && facts.kind == HostFileKind::Fifo)
         return fifoAnswer(path, R_OK);
     bool device = known && isDevice(facts.kind);
-    HostResult opened = device ? host_.openWithoutWaiting(path, false) : host_.openForReading(path);
+    HostResult opened =
+        device ? questions_.openWithoutWaiting(path, false) : host_.openForReading(path);
     if (!opened.ok())
         return opened;
     return newHandle({static_cast<int>(opened.value), nullptr, 0, false, device, path});
@@ -198,18 +200,18 @@ HostResult OverlayFiles::openForReading(const std::string& path) {
 // A FIFO the user may not open is refused before any wait; one it may open
 // makes the real run wait for a peer.
 HostResult OverlayFiles::fifoAnswer(const std::string& path, int mode) {
-    HostResult access = host_.checkAccess(path, mode);
+    HostResult access = questions_.checkAccess(path, mode);
     if (!access.ok() && isAnswer(access.error))
         return access;
     if (!access.ok())
-        noteUnanswered(HostCall::CheckAccess, path, access.error);
+        noteUnanswered(HostQuestion::CheckAccess, path, access.error);
     return stopHere(OverlayStop::Reason::WouldWait, path, HostFileKind::Fifo);
 }
 
 // Asks the host whether the run may write an existing file, without writing it.
 HostResult OverlayFiles::probeWrite(const std::string& path, const HostFileFacts& facts) {
-    HostResult probe =
-        isDevice(facts.kind) ? host_.openWithoutWaiting(path, true) : host_.openForWriting(path);
+    HostResult probe = isDevice(facts.kind) ? questions_.openWithoutWaiting(path, true)
+                                            : host_.openForWriting(path);
     if (probe.ok())
         host_.close(static_cast<int>(probe.value));
     return probe;
@@ -239,18 +241,18 @@ HostResult OverlayFiles::openForWriting(const std::string& path) {
 
 // What the directory itself says to a new entry, asked without making one.
 HostResult OverlayFiles::askDirectory(const std::string& directory) {
-    HostResult access = host_.checkAccess(directory, W_OK | X_OK);
+    HostResult access = questions_.checkAccess(directory, W_OK | X_OK);
     if (!access.ok()) {
         if (isAnswer(access.error))
             return access;
-        noteUnanswered(HostCall::CheckAccess, directory, access.error);
+        noteUnanswered(HostQuestion::CheckAccess, directory, access.error);
     }
     HostFileSystemFacts facts;
-    HostResult room = host_.describeFileSystem(directory, facts);
+    HostResult room = questions_.describeFileSystem(directory, facts);
     if (!room.ok()) {
         if (isAnswer(room.error))
             return room;
-        noteUnanswered(HostCall::DescribeFileSystem, directory, room.error);
+        noteUnanswered(HostQuestion::DescribeFileSystem, directory, room.error);
         return HostResult::success();
     }
     if (facts.readOnly)
@@ -464,27 +466,27 @@ HostResult OverlayFiles::describePath(const std::string& path, HostFileFacts& fa
         facts.size = static_cast<long long>(file->content.size());
         return HostResult::success();
     }
-    return host_.describePath(path, facts);
+    return questions_.describePath(path, facts);
 }
 
 HostResult OverlayFiles::checkAccess(const std::string& path, int mode) {
-    return host_.checkAccess(path, mode);
+    return questions_.checkAccess(path, mode);
 }
 
 HostResult OverlayFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
-    return host_.describeFileSystem(path, facts);
+    return questions_.describeFileSystem(path, facts);
 }
 
 HostResult OverlayFiles::resolveLinks(const std::string& path, std::string& resolved) {
     if (const OverlayFile* file = heldFile(path); file != nullptr && !file->existedOnHost) {
         std::string directory;
-        HostResult parent = host_.resolveLinks(hostDirectoryOf(path), directory);
+        HostResult parent = questions_.resolveLinks(hostDirectoryOf(path), directory);
         if (parent.ok())
             resolved =
                 directory == "/" ? "/" + hostNameOf(path) : directory + "/" + hostNameOf(path);
         return parent;
     }
-    return host_.resolveLinks(path, resolved);
+    return questions_.resolveLinks(path, resolved);
 }
 
 HostResult OverlayFiles::listEnvironment(const std::string& prefix,

@@ -1,5 +1,4 @@
-// The questions a dry run asks the host. None of them changes anything: no
-// create, no write, and no open that could wait for a peer.
+// The questions a dry run asks the real host.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,12 +9,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
-#include "platform/host_files.h"
+#include "check/host_questions.h"
 #include "platform/posix_calls.h"
-
-extern char** environ;
 
 namespace greldock {
 
@@ -39,7 +35,7 @@ HostFileKind kindOf(mode_t mode) {
 
 }  // namespace
 
-HostResult PosixFiles::describePath(const std::string& path, HostFileFacts& facts) {
+HostResult PosixQuestions::describePath(const std::string& path, HostFileFacts& facts) {
     struct stat own {};
     if (::lstat(path.c_str(), &own) != 0)
         return HostResult::failure(errno);
@@ -65,13 +61,13 @@ HostResult PosixFiles::describePath(const std::string& path, HostFileFacts& fact
     return HostResult::success();
 }
 
-HostResult PosixFiles::checkAccess(const std::string& path, int mode) {
+HostResult PosixQuestions::checkAccess(const std::string& path, int mode) {
     if (::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) != 0)
         return HostResult::failure(errno);
     return HostResult::success();
 }
 
-HostResult PosixFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
+HostResult PosixQuestions::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
     struct statvfs status {};
     if (::statvfs(path.c_str(), &status) != 0)
         return HostResult::failure(errno);
@@ -84,7 +80,7 @@ HostResult PosixFiles::describeFileSystem(const std::string& path, HostFileSyste
     return HostResult::success();
 }
 
-HostResult PosixFiles::resolveLinks(const std::string& path, std::string& resolved) {
+HostResult PosixQuestions::resolveLinks(const std::string& path, std::string& resolved) {
     char* real = ::realpath(path.c_str(), nullptr);
     if (real == nullptr)
         return HostResult::failure(errno);
@@ -93,25 +89,16 @@ HostResult PosixFiles::resolveLinks(const std::string& path, std::string& resolv
     return HostResult::success();
 }
 
-HostResult PosixFiles::openWithoutWaiting(const std::string& path, bool forWriting) {
+HostResult PosixQuestions::openWithoutWaiting(const std::string& path, bool forWriting) {
     int flags = (forWriting ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     return fromCall(withoutInterruption([&] { return ::open(path.c_str(), flags); }));
 }
 
-HostResult PosixFiles::listEnvironment(const std::string& prefix,
-                                       std::vector<std::pair<std::string, std::string>>& found) {
-    found.clear();
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        // Compared in place: most of the environment is passed over.
-        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
-            continue;
-        std::string_view variable = *entry;
-        std::size_t equals = variable.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        found.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
-    }
-    return HostResult::success();
+std::optional<std::string> PosixQuestions::environment(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr)
+        return std::nullopt;
+    return std::string(value);
 }
 
 }  // namespace greldock

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/host_files.h"
+
+namespace greldock {
+
+// The kinds of call on a shared directory, so that tests can count and fail them.
+enum class DirectoryCall {
+    LockDirectory,
+    CreateTemporary,
+    OpenForAppending,
+    Rename,
+    Remove,
+    ProcessExists,
+};
+
+// The calls that change a directory other processes share: its lock, a file
+// put in another's place in one step, a log appended to, and the stale files
+// of processes that have ended.
+class SharedDirectory {
+  public:
+    virtual ~SharedDirectory() = default;
+
+    // Opens a host directory and takes an exclusive advisory lock on it without
+    // waiting. The value is a descriptor (closed through HostFiles) that holds
+    // the lock until it is closed; EWOULDBLOCK when another process holds it.
+    virtual HostResult lockDirectory(const std::string& path) = 0;
+    // Creates a new, empty file with a name of its own in a directory, one that
+    // no DOS path reaches, and opens it for writing. The value is its descriptor;
+    // path is set to its host path.
+    virtual HostResult createTemporary(const std::string& directory, std::string& path) = 0;
+    // Opens a file for writing at its end, creating it when it is missing.
+    virtual HostResult openForAppending(const std::string& path) = 0;
+    // Puts a file in the place of another in one step: a reader sees the old
+    // file or the new one, never neither.
+    virtual HostResult rename(const std::string& from, const std::string& to) = 0;
+    virtual HostResult remove(const std::string& path) = 0;
+    // Whether a process of this id is running: the value is 1 when it is, 0
+    // when no such process exists.
+    virtual HostResult processExists(long process) = 0;
+    // From now on the host files' opens for writing wait for another process's
+    // lock until this moment at the latest, so that every lock one node waits
+    // for shares one deadline; past it the open fails with EWOULDBLOCK.
+    virtual void setLockDeadline(std::chrono::steady_clock::time_point deadline) = 0;
+};
+
+// The process whose temporary file (one createTemporary made) bears this
+// name; nothing for a name createTemporary does not make.
+std::optional<long> temporaryFileProcess(std::string_view name);
+
+// The real host's shared directories, through POSIX calls, beside the POSIX
+// host files whose lock waits they set.
+class PosixSharedDirectory final : public SharedDirectory {
+  public:
+    explicit PosixSharedDirectory(PosixFiles& files) : files_(files) {}
+
+    HostResult lockDirectory(const std::string& path) override;
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult openForAppending(const std::string& path) override;
+    HostResult rename(const std::string& from, const std::string& to) override;
+    HostResult remove(const std::string& path) override;
+    HostResult processExists(long process) override;
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        files_.setLockDeadline(deadline);
+    }
+
+  private:
+    PosixFiles& files_;
+};
+
+}  // namespace greldock
