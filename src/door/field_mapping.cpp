@@ -107,43 +107,11 @@ std::string ripFromEmulation(const DropLines& lines) {
 }
 
 // ---- The mapping of every form -------------------------------------------
-//
-// The values for fields a form does not carry are chosen here and nowhere
-// else, so that the manual page can list them from this one place:
-//
-//   field 3  password         never taken from any form: the converted file
-//                             holds an empty value there (greldock ignores it)
-//   DOOR.SYS:
-//   field 6  ansi             Y for graphics mode "GR" or "RIP", else N
-//   field 8  phone            line 12 (home/voice); when 12 is empty, line 13
-//                             if it reads as a phone number (digits, blanks
-//                             and + - ( ) . /), else empty
-//   field 11 birthdate        line 32; empty in the 31-line form
-//   field 13 serial port      the number in line 1's "COMn:" (0 when local)
-//   field 15 locked rate      line 5; an older writer's Y/N flag there reads
-//                             as 0, as greldock reads a word in a number field
-//   field 16 rtsUsed          N for a local call (COM0:), else Y: serial BBS
-//                             lines run with hardware flow control
-//   field 17 errorCorrecting  line 38; N in the 31-line form (not known)
-//   field 18 board name       empty: DOOR.SYS does not name the board
-//   field 19 sysop name       line 35; empty in the 31-line form
-//   field 20 alias            line 36; empty in the 31-line form
-//   field 21 ripscrip         Y for graphics mode "RIP", else N
-//   DOOR32.SYS:
-//   field 5  expert mode      N
-//   field 6  ansi             Y for emulation 1 to 4 (ANSI and above), N for 0
-//   field 8  phone            empty
-//   fields 9, 10 city, state  empty
-//   field 11 birthdate        empty
-//   field 13 serial port      line 2 for a serial connection, else 0
-//   field 15 locked rate      line 3, the one rate the form gives
-//   field 16 rtsUsed          Y for a serial connection, else N
-//   field 17 errorCorrecting  Y for telnet (TCP carries the data error-free), else N
-//   fields 18, 19 board, sysop empty
-//   field 21 ripscrip         Y for emulation 3 (RIP), else N
-//   TRIBBS.SYS:
-//   field 21 ripscrip         N when the 19-line form leaves line 20 out
 
+// Each form's layout below is the one place that says where each classic
+// field comes from, and what a field the form does not carry holds; the
+// manual page's mapping tables are written from it. The password is never
+// taken from any form.
 constexpr std::string_view noPassword = "";
 constexpr std::string_view notCarried = "";
 

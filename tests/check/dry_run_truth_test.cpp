@@ -255,7 +255,7 @@ TEST(DryRunTruth, AReadOnlyMountIsPredicted) {
     auto mountReadOnly = [&]() -> std::string {
         if (unshare(CLONE_NEWNS) != 0)
             return "skip unshare refused";
-        // In a chroot "/" is no mount point and cannot be made private; the
+        // In a chroot "/" is not a mount point and cannot be made private; the
         // mounts below then stay in this namespace only if no mount is shared.
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 && anyMountShared())
             return "skip the mounts are shared, and / cannot be made private";
