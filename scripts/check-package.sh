@@ -69,7 +69,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # lintian: no error and no warning; and every override still matches a tag,
 # so that none outlives its reason.
-# lintian's advice not to run as root is no finding about the package.
+# lintian's advice not to run as root says nothing about the package.
 lintian_status=0
 # lintian leaves files of its own in TMPDIR; they go with the scratch folder.
 mkdir "$scratch/lintian"
