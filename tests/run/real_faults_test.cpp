@@ -105,7 +105,8 @@ void leaveFreePages(const std::string& directory, unsigned long pages) {
     struct statvfs before = fileSystemOf(directory);
     ASSERT_EQ(before.f_frsize, pageSize);
     ASSERT_GE(before.f_bavail, pages);
-    std::size_t fillerSize = (before.f_bavail - pages) * before.f_frsize;
+    // The test's file system is a small tmpfs, so its free room fits in memory sizes.
+    auto fillerSize = static_cast<std::size_t>((before.f_bavail - pages) * before.f_frsize);
     int filler = open((directory + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     ASSERT_GE(filler, 0) << std::strerror(errno);
     std::string chunk(before.f_frsize, 'F');
