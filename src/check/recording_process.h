@@ -22,7 +22,6 @@ class RecordingProcess final : public HostProcess {
     int interruptKeysRestored = 0;
     bool holdRefused = false;
     bool hangUpsHeld = false;
-    std::string time = "2025-03-01T14:05:09+01:00";
 
     bool standardInputIsTerminal() override { return inputIsTerminal; }
     bool standardOutputIsTerminal() override { return outputIsTerminal; }
@@ -35,7 +34,6 @@ class RecordingProcess final : public HostProcess {
         return hangUpsHeld;
     }
     void releaseHangUps() override { hangUpsHeld = false; }
-    std::string timeStamp() override { return time; }
     void awaitKeyPress() override { ++keyPrompts; }
 };
 

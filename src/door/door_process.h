@@ -27,7 +27,6 @@ class DoorProcess final : public HostProcess {
     // greldock-door itself holds the hang-ups around its writes and the run's.
     bool holdHangUps() override { return true; }
     void releaseHangUps() override {}
-    std::string timeStamp() override { return interrupts_.timeStamp(); }
     void awaitKeyPress() override {}
 
   private:

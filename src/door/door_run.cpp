@@ -56,7 +56,7 @@ class DoorOutput {
                                ? "user " + preparation.reading.converted->values[0].text
                                : "no user number";
         writeAll(files_, screen_,
-                 host_.process.timeStamp() + " " + options.dropFile + ", " + user + "\r\n");
+                 host_.clock.timeStamp() + " " + options.dropFile + ", " + user + "\r\n");
     }
 
   private:

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "door/door_options.h"
+#include "platform/host_clock.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/shared_directory.h"
@@ -26,6 +27,7 @@ struct DoorHost {
     HostFiles& files;
     SharedDirectory& directories;  // the node lock, the drop file's replacement, the screen log
     HostProcess& process;          // its interrupt keys; nothing is written to its standard output
+    HostClock& clock;              // the time of each run's first line in the screen log
     DoorMessages messages;
 };
 

@@ -31,9 +31,6 @@ class HostProcess {
     // Lets the held hang-up signals through again: one that came meanwhile
     // now takes its default action, which ends the process.
     virtual void releaseHangUps() = 0;
-    // The local time now in ISO 8601 form with its offset from UTC,
-    // "2025-03-01T14:05:09+01:00".
-    virtual std::string timeStamp() = 0;
     // Pauses briefly, discards typed-ahead keys, waits for one key without
     // echoing it, discards what follows, and leaves the terminal as it was.
     virtual void awaitKeyPress() = 0;
@@ -49,7 +46,6 @@ class PosixProcess final : public HostProcess {
     void restoreInterruptKeys() override;
     bool holdHangUps() override;
     void releaseHangUps() override;
-    std::string timeStamp() override;
     void awaitKeyPress() override;
 };
 

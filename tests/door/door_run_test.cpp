@@ -20,6 +20,7 @@
 #include "door_forms.h"
 #include "door_helpers.h"
 #include "support/faulty_files.h"
+#include "support/fixed_clock.h"
 #include "support/recording_process.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
@@ -50,6 +51,7 @@ struct DoorBoard {
     BoardFiles files{host, tree.root()};
     FaultyFiles faults{files};
     RecordingProcess process;
+    FixedClock clock;
     std::vector<std::string> messages;
     DoorOptions options;
 
@@ -63,7 +65,7 @@ struct DoorBoard {
     }
 
     int run() {
-        DoorHost doorHost{faults, faults, process,
+        DoorHost doorHost{faults, faults, process, clock,
                           [this](std::string_view line) { messages.emplace_back(line); }};
         return runDoor(doorHost, options);
     }
@@ -276,7 +278,7 @@ TEST(DoorScreenLog, TakesTheDoorsOwnLinesAfterTheRunsFirstLine) {
     EXPECT_EQ(board.messages, std::vector<std::string>{});
     std::string log = board.logs.readFile("screen.log");
     const std::string header =
-        board.process.time + " " + board.options.dropFile + ", no user number\r\n";
+        board.clock.time + " " + board.options.dropFile + ", no user number\r\n";
     EXPECT_EQ(log.substr(0, header.size()), header);
     EXPECT_EQ(log.find(std::string(doorMessagePrefix) + board.options.dropFile + ": line 2"),
               header.size())

@@ -22,6 +22,7 @@
 #include "door_board.h"
 #include "door_forms.h"
 #include "door_helpers.h"
+#include "platform/host_clock.h"
 #include "run/notice_run.h"
 #include "support/door_program.h"
 #include "support/recording_process.h"
@@ -86,7 +87,8 @@ int runHungUp(const TempTree& tree, Program program, const std::vector<int>& sig
         if (program == Program::Greldock) {
             runGreldock(files, process);
         } else {
-            DoorHost door{files, files, process, [](std::string_view) {}};
+            PosixClock clock;
+            DoorHost door{files, files, process, clock, [](std::string_view) {}};
             DoorOptions options;
             options.dropFile = tree.path("node1/door32.sys");
             options.screenPath = tree.path("screen.log");

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
         case greldock::DoorCommand::Kind::Run:
             break;
     }
-    greldock::DoorHost host{files, directories, process, [&files](std::string_view line) {
+    greldock::PosixClock clock;
+    greldock::DoorHost host{files, directories, process, clock, [&files](std::string_view line) {
                                 toStandardError(files, std::string(greldock::doorMessagePrefix) +
                                                            std::string(line) + "\n");
                             }};
