@@ -10,7 +10,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "nm could not read ${PROGRAM}")
 endif()
 string(REGEX MATCHALL
-       "[^\n]*(describeFileSystem|resolveLinks|checkAccess|lockDirectory|createTemporary|processExists|Overlay|Recording|openForAppending)[^\n]*"
+       "[^\n]*(describeFileSystem|resolveLinks|checkAccess|lockDirectory|createTemporary|processExists|Overlay|Recording|openForAppending|PosixClock)[^\n]*"
        found "${symbols}")
 if(found)
   list(JOIN found "\n" lines)
