@@ -77,7 +77,7 @@ OverlayFile* OverlayFiles::heldThroughLink(const std::string& path) {
             return nullptr;
         at = facts.linkTarget.starts_with('/')
                  ? facts.linkTarget
-                 : hostDirectoryOf(at) + (hostDirectoryOf(at) == "/" ? "" : "/") + facts.linkTarget;
+                 : joinHostPath(hostDirectoryOf(at), facts.linkTarget);
         OverlayFile* file = heldFile(at);
         if (file != nullptr)
             return file->existedOnHost ? nullptr : file;
@@ -405,7 +405,7 @@ HostResult OverlayFiles::createTemporary(const std::string& directory, std::stri
         return allowed;
     // A name no DOS path reaches, as the host's temporary files have.
     std::string name = ".greldock-check-" + std::to_string(nextInode_);
-    path = directory == "/" ? "/" + name : directory + "/" + name;
+    path = joinHostPath(directory, name);
     if (heldFile(path) != nullptr)
         return HostResult::failure(EEXIST);
     OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
@@ -482,8 +482,7 @@ HostResult OverlayFiles::resolveLinks(const std::string& path, std::string& reso
         std::string directory;
         HostResult parent = questions_.resolveLinks(hostDirectoryOf(path), directory);
         if (parent.ok())
-            resolved =
-                directory == "/" ? "/" + hostNameOf(path) : directory + "/" + hostNameOf(path);
+            resolved = joinHostPath(directory, hostNameOf(path));
         return parent;
     }
     return questions_.resolveLinks(path, resolved);

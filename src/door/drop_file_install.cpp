@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "door/door_process.h"
+#include "platform/host_path.h"
 
 namespace greldock {
 
@@ -54,7 +55,7 @@ void removeStaleTemporaryFiles(HostFiles& files, SharedDirectory& directories,
         // A removal that fails is tried again by the next run.
         HostResult running = directories.processExists(*owner);
         if (running.ok() && running.value == 0)
-            directories.remove(directory + "/" + name);
+            directories.remove(joinHostPath(directory, name));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dos_name.h"
+#include "platform/host_path.h"
 
 namespace greldock {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_path.h"
 #include "platform/posix_calls.h"
 #include "platform/shared_directory.h"
 
@@ -88,7 +89,7 @@ HostResult PosixSharedDirectory::lockDirectory(const std::string& path) {
 HostResult PosixSharedDirectory::createTemporary(const std::string& directory, std::string& path) {
     // Created as any new file is, so the mode mask of the BBS's user applies.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = directory + "/" + temporaryName(attempt);
+        std::string candidate = joinHostPath(directory, temporaryName(attempt));
         long descriptor = withoutInterruption([&] {
             return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         });
