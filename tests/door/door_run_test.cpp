@@ -207,6 +207,43 @@ TEST(DoorFaults, AnUntrappedFailureInTheRunIsStatusThree) {
     EXPECT_EQ(board.process.keyPrompts, 0);
 }
 
+// greldock-door reads the configuration for bbsPath before the run does: a
+// configuration the run cannot read must still end in the run's own
+// configuration exit, at its own step, with nothing written.
+struct BadConfiguration {
+    const char* label;
+    const char* bytes;
+};
+
+const BadConfiguration badConfigurations[] = {
+    {"empty", ""},
+    {"bbs_path_only", "C:\\BBS\r\n"},
+    {"no_template_line", "C:\\BBS\r\n20\r\n"},
+    {"level_out_of_range", "C:\\BBS\r\n99999\r\nWELCOME.TXT\r\n"},
+};
+
+void PrintTo(const BadConfiguration& configuration, std::ostream* out) {
+    *out << configuration.label;
+}
+
+class DoorBadConfiguration : public ::testing::TestWithParam<BadConfiguration> {};
+
+TEST_P(DoorBadConfiguration, EndsInTheRunsConfigurationExitWithNothingWritten) {
+    DoorBoard board;
+    board.tree.writeFile("tribbs/greldock.cfg", GetParam().bytes);
+    EXPECT_EQ(board.run(), 1);
+    EXPECT_EQ(board.logs.readFile("screen.log"), board.clock.time + " " + board.options.dropFile +
+                                                     ", no user number\r\n" + bannerBytes +
+                                                     configTrapLines);
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+    EXPECT_EQ(board.tree.readFile("BBS/DISPLAY/1.BBS"), oldNotice);
+    EXPECT_EQ(board.temporaryFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, DoorBadConfiguration,
+                         ::testing::ValuesIn(badConfigurations),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
+
 // 100 MiB behind the lines the reader needs, or in place of them: neither is
 // read past the reader's need.
 void makeHugeFile(const std::string& path, const std::string& front) {
