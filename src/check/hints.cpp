@@ -336,7 +336,7 @@ void lfOnlyTemplateHint(const CheckResult& result, OverlayFiles& files,
 }
 
 bool below(const std::string& root, const std::string& path) {
-    return root == "/" || path == root || path.starts_with(root + "/");
+    return hostRootHolds(root, path);
 }
 
 // A notice or display file that is a link out of its drive's directory.

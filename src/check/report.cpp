@@ -90,7 +90,8 @@ void addDrives(const CheckResult& result, std::string& out) {
             if (drive.letter != 'C' || drive.hostRoot == result.workingDirectory)
                 continue;
             const std::string& root = drive.hostRoot;
-            bool below = root == "/" || result.workingDirectory.starts_with(root + "/");
+            bool below =
+                hostRootHolds(root, result.workingDirectory) && result.workingDirectory != root;
             out += below ? "  (a name on the working directory's path below C: is not a DOS name,"
                            " so the root of C: is current)\n"
                          : "  (the working directory lies on no drive, or a name on its path"
