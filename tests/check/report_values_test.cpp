@@ -12,6 +12,7 @@
 #include "check/report.h"
 #include "check_support.h"
 #include "environment_files.h"
+#include "real_host.h"
 #include "support/tree_files.h"
 
 namespace greldock::testing {
@@ -119,7 +120,7 @@ TEST(ReportPassword, TheCallersPasswordIsNeverShown) {
 
 CheckResult dryRunWith(std::vector<std::pair<std::string, std::string>> variables,
                        std::optional<std::string> working) {
-    PosixFiles posix;
+    RealFiles posix;
     EnvironmentFiles host(posix, std::move(variables), std::move(working));
     DryRun dryRun(host, host);
     return dryRun.run();

@@ -8,6 +8,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/host_locator.h"
+#include "real_host.h"
 #include "support/faulty_files.h"
 #include "support/temp_tree.h"
 
@@ -85,7 +86,7 @@ TEST(HostLocator, AnExactSpellingCostsNoDirectoryScan) {
     testing::TempTree tree;
     tree.writeFile("BBS/DISPLAY/1.BBS", "");
     tree.writeFile("bbs2/display/1.bbs", "");
-    PosixFiles real;
+    testing::RealFiles real;
     FaultyFiles files(real);
     DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
 

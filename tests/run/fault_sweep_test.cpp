@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "real_host.h"
 #include "run/exits.h"
 #include "run/notice_run.h"
 #include "support/faulty_files.h"
@@ -140,7 +141,7 @@ struct RunOutcome {
 
 RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& failing,
                    const Fault& fault) {
-    PosixFiles real;
+    RealFiles real;
     TreeFiles rooted(real, tree.root());
     FaultyFiles files(rooted);
     if (failing) {
@@ -348,7 +349,7 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
         TempTree tree;
         writeTree(tree, scenarios().front());
         std::remove(tree.path("BBS/WELCOME.TXT").c_str());
-        PosixFiles real;
+        RealFiles real;
         TreeFiles rooted(real, tree.root());
         FaultyFiles files(rooted);
         files.shortenWrite(1, 0);
@@ -383,7 +384,7 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
 TEST(RunSteps, AWholeRunTakesTheTablesStepsInOrderUnderTheirTraps) {
     TempTree tree;
     writeTree(tree, scenarios().front());
-    PosixFiles real;
+    RealFiles real;
     TreeFiles rooted(real, tree.root());
     RecordingProcess process;
     std::unique_ptr<Console> console = openConsole(process);
