@@ -1,6 +1,8 @@
 // The questions a dry run asks the host. None of them changes anything: no
 // create, no write, and no open that could wait for a peer.
 
+#include "check/win32_questions.h"
+
 #include <io.h>
 #include <windows.h>
 
@@ -10,23 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "check/host_questions.h"
 #include "platform/win32_errors.h"
 #include "platform/win32_host.h"
 #include "platform/win32_text.h"
 
 namespace greldock {
-
-// The real host's answers, through Win32 calls.
-class Win32Questions final : public HostQuestions {
-  public:
-    HostResult describePath(const std::string& path, HostFileFacts& facts) override;
-    HostResult checkAccess(const std::string& path, int mode) override;
-    HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
-    HostResult resolveLinks(const std::string& path, std::string& resolved) override;
-    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
-    std::optional<std::string> environment(const std::string& name) override;
-};
 
 namespace {
 

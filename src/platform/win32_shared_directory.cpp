@@ -82,7 +82,8 @@ HostResult Win32SharedDirectory::lockDirectory(const std::string& path) {
 HostResult Win32SharedDirectory::createTemporary(const std::string& directory, std::string& path) {
     const unsigned long process = GetCurrentProcessId();
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = joinHostPath(directory, temporaryFileName(process, clockNoise(), attempt));
+        std::string candidate =
+            joinHostPath(directory, temporaryFileName(process, clockNoise(), attempt));
         HANDLE handle = openShared(candidate, GENERIC_WRITE, CREATE_NEW);
         if (handle != INVALID_HANDLE_VALUE) {
             path = candidate;

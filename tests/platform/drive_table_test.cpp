@@ -46,6 +46,8 @@ class EnvironmentOnly final : public HostFiles {
 };
 
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
+    if (testing::hostIsWindows)
+        GTEST_SKIP() << "maps POSIX host paths; win32_files_test.cpp maps Windows ones";
     EnvironmentOnly host;
     host.variables = {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
                       {"GRELDOCK_DRIVE_E", "relative/dir"},

@@ -1,8 +1,6 @@
 // The Windows layer on a real scratch directory: files, refusals, listings
 // through code page 437, the drive table and locks held by a second process.
 
-#include "platform/win32_host.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,6 +14,7 @@
 #include "platform/host_error.h"
 #include "platform/host_locator.h"
 #include "platform/host_path.h"
+#include "platform/win32_host.h"
 #include "platform/win32_text.h"
 #include "support/temp_tree.h"
 #include "textio/host_failures.h"
@@ -185,9 +184,8 @@ HANDLE holdLock(const std::string& kind, const std::string& path, int millisecon
     HANDLE writeEnd = nullptr;
     EXPECT_NE(CreatePipe(&readEnd, &writeEnd, &inherited, 0), 0);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring command = L"\"" + wideFromPc(GRELDOCK_LOCK_HOLDER) + L"\" " +
-                           wideFromPc(kind) + L" \"" + wideFromPc(path) + L"\" " +
-                           std::to_wstring(milliseconds);
+    std::wstring command = L"\"" + wideFromPc(GRELDOCK_LOCK_HOLDER) + L"\" " + wideFromPc(kind) +
+                           L" \"" + wideFromPc(path) + L"\" " + std::to_wstring(milliseconds);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

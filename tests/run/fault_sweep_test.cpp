@@ -301,7 +301,11 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
 
             // The drive table comes from one listing of the environment.
             bool driveCLost = call.kind == HostCall::ListEnvironment;
-            if (call.kind == HostCall::WorkingDirectory) {
+            // On Windows the drive table first looks at the root of every letter;
+            // a refused look leaves that letter without a drive of the host's,
+            // and drive C: is mapped here either way.
+            bool driveRootLook = call.kind == HostCall::Inspect && stepNumber(call.step) == 0;
+            if (call.kind == HostCall::WorkingDirectory || driveRootLook) {
                 // Nothing depends on it here: drive C: is mapped and current either way.
                 EXPECT_EQ(outcome.status, 0);
                 EXPECT_EQ(outcome.screen, baseline.screen);
