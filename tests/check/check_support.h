@@ -43,10 +43,17 @@ inline void writeHealthyTree(const TempTree& tree) {
 }
 
 // A copy of a tree, for a real run beside the dry run.
+// Entry by entry, since MinGW's std::filesystem::copy refuses a directory
+// that exists already, such as the top of the copy.
 inline void copyTree(const TempTree& from, const TempTree& to) {
-    std::filesystem::copy(from.root(), to.root(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(from.root())) {
+        const fs::path target = fs::path(to.root()) / fs::relative(entry.path(), from.root());
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
 }
 
 // The dry run on a tree that is drive C: and the working directory.
