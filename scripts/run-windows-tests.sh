@@ -20,7 +20,7 @@ export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all
 # Wine's own temporary files go below the build too.
 export TMPDIR=$build/tmp
 mkdir -p "$TMPDIR"
-trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
+trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
 
 echo "== the Windows build"
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \

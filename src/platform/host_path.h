@@ -22,6 +22,9 @@ bool sameHostPath(std::string_view a, std::string_view b);
 // the path itself on POSIX, upper case with '\' only on Windows.
 std::string hostPathKey(std::string_view hostPath);
 
+// What an absolute host path looks like, for a message that refuses another:
+// "it must begin with /" on POSIX.
+std::string_view absoluteHostPathRule();
 // Whether a host path names its place without a working directory.
 bool isAbsoluteHostPath(std::string_view hostPath);
 // Whether path is root itself or lies below it.

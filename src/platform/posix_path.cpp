@@ -17,6 +17,10 @@ bool sameHostPath(std::string_view a, std::string_view b) {
     return a == b;
 }
 
+std::string_view absoluteHostPathRule() {
+    return "it must begin with /";
+}
+
 std::string hostPathKey(std::string_view hostPath) {
     return std::string(hostPath);
 }

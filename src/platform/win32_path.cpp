@@ -36,6 +36,10 @@ bool sameHostPath(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view absoluteHostPathRule() {
+    return "it must begin with a drive letter and a backslash, such as D:\\BBS";
+}
+
 std::string hostPathKey(std::string_view hostPath) {
     std::string key = toDosUpper(hostPath);
     for (char& c : key) {

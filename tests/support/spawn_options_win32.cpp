@@ -6,8 +6,8 @@
 #include <array>
 #include <chrono>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/win32_text.h"
