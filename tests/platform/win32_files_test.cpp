@@ -14,6 +14,7 @@
 #include "platform/host_error.h"
 #include "platform/host_locator.h"
 #include "platform/host_path.h"
+#include "platform/win32_errors.h"
 #include "platform/win32_host.h"
 #include "platform/win32_text.h"
 #include "support/temp_tree.h"
@@ -110,6 +111,38 @@ TEST(Win32Files, RefusalsBecomeTheFailuresOfTheirStage) {
         EXPECT_EQ(failureForHostError(c.stage, c.result.error), c.failure) << c.what;
     }
     SetFileAttributesW(wideFromPc(tree.path("LOCKED.BBS")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Each Windows error the layer can meet, through the seam's error number, as
+// the failure of the stage it happens at.
+TEST(Win32Errors, EachWindowsErrorBecomesItsFailure) {
+    struct Case {
+        DWORD windowsError;
+        HostStage stage;
+        FailureNumber failure;
+    };
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, HostStage::LookUpLastName, FailureNumber::FileNotFound},
+        {ERROR_PATH_NOT_FOUND, HostStage::LookUpDirectory, FailureNumber::PathNotFound},
+        {ERROR_INVALID_NAME, HostStage::LookUpDirectory, FailureNumber::PathNotFound},
+        {ERROR_TOO_MANY_OPEN_FILES, HostStage::LookUpLastName, FailureNumber::TooManyFiles},
+        {ERROR_ACCESS_DENIED, HostStage::LookUpLastName, FailureNumber::PathFileAccessError},
+        {ERROR_SHARING_VIOLATION, HostStage::LookUpLastName, FailureNumber::PermissionDenied},
+        {ERROR_LOCK_VIOLATION, HostStage::Write, FailureNumber::PermissionDenied},
+        {ERROR_WRITE_PROTECT, HostStage::Create, FailureNumber::PermissionDenied},
+        {ERROR_FILENAME_EXCED_RANGE, HostStage::LookUpLastName, FailureNumber::BadFileName},
+        {ERROR_NOT_READY, HostStage::LookUpDirectory, FailureNumber::DiskNotReady},
+        {ERROR_INVALID_DRIVE, HostStage::LookUpDirectory, FailureNumber::DeviceUnavailable},
+        {ERROR_DISK_FULL, HostStage::Create, FailureNumber::TooManyFiles},
+        {ERROR_HANDLE_DISK_FULL, HostStage::Create, FailureNumber::TooManyFiles},
+        {ERROR_DISK_FULL, HostStage::Write, FailureNumber::DiskFull},
+        {ERROR_HANDLE_DISK_FULL, HostStage::Write, FailureNumber::DiskFull},
+        {ERROR_CRC, HostStage::Read, FailureNumber::DeviceIoError},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failureForHostError(c.stage, seamError(c.windowsError)), c.failure)
+            << "Windows error " << c.windowsError;
+    }
 }
 
 // Names come back in code page 437, whatever their case; a name code page 437
