@@ -26,10 +26,11 @@ echo "== the Windows build"
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
     -DGRELDOCK_TESTS=ON -DGRELDOCK_WERROR=ON >/dev/null
 # Made once, quietly, before the build: the build lists each test program's
-# tests by running it under Wine.
+# tests by running it under Wine. Without .NET and the HTML engine, which no
+# program here needs, so that wineboot offers to fetch neither.
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
     echo "== making the Wine prefix"
-    wineboot -i >/dev/null 2>&1
+    WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
 cmake --build "$build" -j "$jobs"
