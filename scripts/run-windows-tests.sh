@@ -33,6 +33,14 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
     WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
     wineserver -w
 fi
+# One Wine server for the prefix from here to the end. Wine's own ends with
+# its last program, and a program that starts just then finds it going
+# ("wine client error:0: recvmsg: Connection reset by peer") and fails
+# without running; ctest starts hundreds of programs one after another. The
+# server's Windows services start with it, on /dev/null: started by a test
+# program, they would hold its output pipe open after it ends.
+wineserver -p
+wineboot >/dev/null 2>&1 </dev/null
 cmake --build "$build" -j "$jobs"
 
 echo "== the tests under Wine"
