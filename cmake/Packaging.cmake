@@ -1,5 +1,10 @@
 # What `cmake --install` and `cpack -G DEB` deliver: the programs, their manual
 # pages, the copyright file and the Debian changelog, laid out as Debian wants.
+# A Windows build delivers a zip instead.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(GRELDOCK_PROGRAMS greldock greldock-check)

@@ -5,6 +5,12 @@
 # cmake, the C++ compiler and make build the programs.
 greldock_build_packages=(cmake g++ make)
 
+# The Windows build (scripts/run-windows-tests.sh) takes the MinGW-w64
+# compilers with posix threads, Wine (wine64 runs the 64-bit programs) and
+# GoogleTest's sources to build it for Windows; groff renders the zip's
+# manual pages as text, and file checks the programs in it.
+greldock_windows_packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest groff-base file)
+
 # GoogleTest runs the tests, tmux drives the terminal tests, clang and its
 # libFuzzer runtime build the fuzzing harnesses, Google Benchmark builds
 # bench/, groff checks the manual pages; dpkg-dev and file let CPack work out
@@ -17,7 +23,7 @@ greldock_build_packages=(cmake g++ make)
 greldock_test_packages=("${greldock_build_packages[@]}" libgtest-dev libgmock-dev
     libbenchmark-dev tmux clang libclang-rt-14-dev groff-base dpkg-dev file lintian man-db
     clang-format clang-tidy g++-aarch64-linux-gnu g++-arm-linux-gnueabihf googletest
-    qemu-user-static)
+    qemu-user-static "${greldock_windows_packages[@]}")
 
 # greldock_install_missing PACKAGE...: installs the packages that are not
 # installed yet, through apt-get as root; anyone else gets the command to run

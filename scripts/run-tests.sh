@@ -7,7 +7,8 @@
 # libFuzzer runtime), then every test once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 # After the normal build's tests it builds the Debian package and checks it
-# (scripts/check-package.sh). Installs the Debian packages all this needs
+# (scripts/check-package.sh); after the ARM builds, the Windows build runs its
+# suite under Wine (scripts/run-windows-tests.sh). Installs the Debian packages all this needs
 # first when they are missing (see packages.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,6 +48,12 @@ for toolchain in aarch64-linux-gnu arm-linux-gnueabihf; do
     echo "== the whole-run benchmark for $toolchain, as a smoke test under its emulator"
     BUILD_DIR="$top/build-$toolchain" "$top/bench/run-benchmark.sh"
 done
+
+# Windows x64, cross-built with MinGW-w64: the suite under Wine, the zip, and
+# the Windows programs' bytes against the Linux build's (the one script, so
+# that it can be run alone).
+echo "== Windows x64, under Wine"
+GRELDOCK_JOBS=$jobs "$top/scripts/run-windows-tests.sh"
 
 echo "== fuzzing, a fixed seed and a fixed number of runs per harness"
 "$top/scripts/run-fuzz.sh" --fixed

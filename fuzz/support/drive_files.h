@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/host_files.h"
+#include "real_host.h"
 #include "support/tree_files.h"
 
 namespace greldock::fuzzing {
@@ -52,8 +53,8 @@ class DriveFiles final : public testing::TreeFiles {
     }
 
   private:
-    static PosixFiles& host() {
-        static PosixFiles posix;
+    static testing::RealFiles& host() {
+        static testing::RealFiles posix;
         return posix;
     }
     HostResult counted(HostResult opened) {

@@ -57,7 +57,7 @@ void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
             continue;
         std::optional<std::string> value = overlay_.environment(DriveTable::variableName(letter));
         // C: is the default root unless its variable named an absolute directory.
-        bool mapped = value.has_value() && !value->empty() && value->front() == '/';
+        bool mapped = value.has_value() && isAbsoluteHostPath(*value);
         DriveLine line{letter, drives.hostRoot(letter), mapped, false, false};
         HostEntry entry;
         HostResult looked = overlay_.inspect(line.hostRoot, entry);

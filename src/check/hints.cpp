@@ -156,12 +156,14 @@ void missingDirectoryHints(const CheckResult& result, HostFiles& files, const Dr
             hint += ". Create " + joinHostPath(lookedIn, "display") + ".";
         }
         const char driveLetter = dosDirectory[0];
-        bool driveMapped = std::any_of(
-            result.drives.begin(), result.drives.end(),
-            [&](const DriveLine& drive) { return drive.letter == driveLetter && drive.mapped; });
-        if (!driveMapped) {
+        auto drive =
+            std::find_if(result.drives.begin(), result.drives.end(),
+                         [&](const DriveLine& line) { return line.letter == driveLetter; });
+        if (drive == result.drives.end() || !drive->mapped) {
+            std::string root =
+                drive == result.drives.end() ? std::string(1, hostSeparator) : drive->hostRoot;
             hint += " " + DriveTable::variableName(driveLetter) + " is not set, so " +
-                    std::string(1, dosDirectory[0]) + ": is the host root /.";
+                    std::string(1, dosDirectory[0]) + ": is the host root " + root + ".";
         }
         hints.push_back(hint);
     }
@@ -336,7 +338,7 @@ void lfOnlyTemplateHint(const CheckResult& result, OverlayFiles& files,
 }
 
 bool below(const std::string& root, const std::string& path) {
-    return root == "/" || path == root || path.starts_with(root + "/");
+    return hostRootHolds(root, path);
 }
 
 // A notice or display file that is a link out of its drive's directory.

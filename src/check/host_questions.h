@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -56,6 +57,9 @@ class HostQuestions {
     // One environment variable's value; nothing when it is not set.
     virtual std::optional<std::string> environment(const std::string& name) = 0;
 };
+
+// The answers of the machine the program is built for.
+std::unique_ptr<HostQuestions> nativeQuestions();
 
 // The real host's answers, through POSIX calls.
 class PosixQuestions final : public HostQuestions {

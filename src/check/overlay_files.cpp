@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/host_path.h"
@@ -13,7 +14,7 @@ namespace greldock {
 namespace {
 
 // Identities of files that exist only in memory: no host device has this number.
-constexpr dev_t memoryDevice = static_cast<dev_t>(-1);
+constexpr std::uint64_t memoryDevice = static_cast<std::uint64_t>(-1);
 // Linux follows at most 40 links in one path (ELOOP past that).
 constexpr int linksFollowedAtMost = 40;
 
@@ -59,7 +60,7 @@ std::vector<const OverlayFile*> OverlayFiles::writtenFiles() const {
 }
 
 OverlayFile* OverlayFiles::heldFile(const std::string& path) {
-    auto found = files_.find(path);
+    auto found = files_.find(hostPathKey(path));
     return found == files_.end() ? nullptr : &found->second;
 }
 
@@ -75,7 +76,7 @@ OverlayFile* OverlayFiles::heldThroughLink(const std::string& path) {
         std::optional<HostResult> described = kindOf(at, facts);
         if (!described || !described->ok() || !facts.isLink || facts.kind != HostFileKind::Other)
             return nullptr;
-        at = facts.linkTarget.starts_with('/')
+        at = isAbsoluteHostPath(facts.linkTarget)
                  ? facts.linkTarget
                  : joinHostPath(hostDirectoryOf(at), facts.linkTarget);
         OverlayFile* file = heldFile(at);
@@ -92,11 +93,12 @@ OverlayFile* OverlayFiles::heldOrLinked(const std::string& path) {
 
 OverlayFile& OverlayFiles::hold(const std::string& path, bool existedOnHost,
                                 FileIdentity identity) {
-    OverlayFile& file = files_[path];
+    const std::string key = hostPathKey(path);
+    OverlayFile& file = files_[key];
     file.hostPath = path;
     file.existedOnHost = existedOnHost;
     file.identity = identity;
-    order_.push_back(path);
+    order_.push_back(key);
     return file;
 }
 
@@ -168,10 +170,10 @@ HostResult OverlayFiles::listDirectory(const std::string& path, std::vector<std:
     HostResult listed = host_.listDirectory(path, names);
     if (!listed.ok())
         return listed;
-    for (const auto& [hostPath, file] : files_) {
-        if (file.existedOnHost || hostDirectoryOf(hostPath) != path)
+    for (const auto& [key, file] : files_) {
+        if (file.existedOnHost || hostDirectoryOf(file.hostPath) != path)
             continue;
-        std::string name = hostNameOf(hostPath);
+        std::string name = hostNameOf(file.hostPath);
         if (std::find(names.begin(), names.end(), name) == names.end())
             names.push_back(name);
     }
@@ -456,8 +458,9 @@ HostResult OverlayFiles::remove(const std::string& path) {
 }
 
 void OverlayFiles::drop(const std::string& path) {
-    files_.erase(path);
-    order_.erase(std::remove(order_.begin(), order_.end(), path), order_.end());
+    const std::string key = hostPathKey(path);
+    files_.erase(key);
+    order_.erase(std::remove(order_.begin(), order_.end(), key), order_.end());
 }
 
 HostResult OverlayFiles::describePath(const std::string& path, HostFileFacts& facts) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -169,11 +170,11 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
 
     HostFiles& host_;
     HostQuestions& questions_;
-    std::map<std::string, OverlayFile> files_;  // by host path
-    std::vector<std::string> order_;            // host paths in the order of first open
+    std::map<std::string, OverlayFile> files_;  // by hostPathKey of the host path
+    std::vector<std::string> order_;            // their keys in the order of first open
     std::map<int, Handle> handles_;
     int nextDescriptor_ = 3;
-    ino_t nextInode_ = 1;
+    std::uint64_t nextInode_ = 1;
     std::optional<OverlayStop> stop_;
     std::function<void()> onStop_;
     std::vector<UnansweredQuestion> unanswered_;

@@ -101,4 +101,8 @@ std::optional<std::string> PosixQuestions::environment(const std::string& name) 
     return std::string(value);
 }
 
+std::unique_ptr<HostQuestions> nativeQuestions() {
+    return std::make_unique<PosixQuestions>();
+}
+
 }  // namespace greldock

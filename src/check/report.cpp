@@ -33,7 +33,7 @@ std::string ignoredReason(const IgnoredDriveVariable& ignored) {
         case IgnoredDriveVariable::Reason::Empty:
             return "it is empty";
         case IgnoredDriveVariable::Reason::NotAbsolute:
-            return "not an absolute directory (it must begin with /)";
+            return "not an absolute directory (" + std::string(absoluteHostPathRule()) + ")";
         case IgnoredDriveVariable::Reason::NotALetter:
             return "the name does not end in one drive letter A to Z (upper case)";
     }
@@ -50,10 +50,10 @@ void addIgnoredDrive(const CheckResult& result, const IgnoredDriveVariable& igno
     }
     char letter = ignored.name.back();
     if (letter == 'C') {
-        bool root = std::any_of(result.drives.begin(), result.drives.end(),
-                                [](const DriveLine& d) { return d.letter == 'C' && !d.mapped; });
-        if (root) {
-            out += "; so C: falls back to the host root /\n";
+        auto root = std::find_if(result.drives.begin(), result.drives.end(),
+                                 [](const DriveLine& d) { return d.letter == 'C' && !d.mapped; });
+        if (root != result.drives.end()) {
+            out += "; so C: falls back to the host root " + root->hostRoot + "\n";
             return;
         }
     }
@@ -90,7 +90,8 @@ void addDrives(const CheckResult& result, std::string& out) {
             if (drive.letter != 'C' || drive.hostRoot == result.workingDirectory)
                 continue;
             const std::string& root = drive.hostRoot;
-            bool below = root == "/" || result.workingDirectory.starts_with(root + "/");
+            bool below =
+                hostRootHolds(root, result.workingDirectory) && result.workingDirectory != root;
             out += below ? "  (a name on the working directory's path below C: is not a DOS name,"
                            " so the root of C: is current)\n"
                          : "  (the working directory lies on no drive, or a name on its path"

@@ -1,35 +1,26 @@
 #include "platform/drive_table.h"
 
 #include "platform/dos_name.h"
+#include "platform/host_path.h"
 
 namespace greldock {
 
 namespace {
 
-// Drops trailing '/' so that prefixes compare plainly; "/" stays "/".
-std::string normalizedRoot(std::string root) {
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    return root;
-}
-
 // The part of a host path below a root, or nothing when the root does not hold it.
 std::optional<std::string> pathBelow(const std::string& root, const std::string& path) {
-    if (root == "/")
-        return path.substr(1);
-    if (path == root)
+    if (!hostRootHolds(root, path))
+        return std::nullopt;
+    if (path.size() <= root.size())
         return std::string();
-    if (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-        path[root.size()] == '/') {
-        return path.substr(root.size() + 1);
-    }
-    return std::nullopt;
+    return path.substr(isHostSeparator(root.back()) ? root.size() : root.size() + 1);
 }
 
 std::vector<std::string> splitHostPath(const std::string& path) {
     std::vector<std::string> names;
     std::string name;
     for (char c : path) {
-        if (c == '/') {
+        if (isHostSeparator(c)) {
             if (!name.empty())
                 names.push_back(name);
             name.clear();
@@ -44,7 +35,7 @@ std::vector<std::string> splitHostPath(const std::string& path) {
 
 // Only an absolute directory can stand for a drive; anything else leaves it unmapped.
 bool namesADirectory(const std::string& value) {
-    return !value.empty() && value.front() == '/';
+    return isAbsoluteHostPath(value);
 }
 
 }  // namespace
@@ -72,16 +63,24 @@ DriveTable DriveTable::fromHost(HostFiles& files) {
         if (namesADirectory(value))
             roots.emplace_back(letter, value);
     }
-    return fromRoots(roots, files.workingDirectory().value_or(""));
+    DriveTable table;
+    for (const auto& [letter, root] : hostDefaultDrives(files)) table.roots_[slot(letter)] = root;
+    table.mapRoots(roots, files.workingDirectory().value_or(""));
+    return table;
 }
 
 DriveTable DriveTable::fromRoots(const std::vector<std::pair<char, std::string>>& roots,
                                  const std::string& workingDirectory) {
     DriveTable table;
-    table.roots_[slot('C')] = "/";
-    for (const auto& [letter, root] : roots) table.roots_[slot(letter)] = normalizedRoot(root);
-    table.findCurrentDirectory(workingDirectory);
+    table.roots_[slot('C')] = std::string(1, hostSeparator);
+    table.mapRoots(roots, workingDirectory);
     return table;
+}
+
+void DriveTable::mapRoots(const std::vector<std::pair<char, std::string>>& roots,
+                          const std::string& workingDirectory) {
+    for (const auto& [letter, root] : roots) roots_[slot(letter)] = normalizedHostRoot(root);
+    findCurrentDirectory(workingDirectory);
 }
 
 void DriveTable::findCurrentDirectory(const std::string& workingDirectory) {

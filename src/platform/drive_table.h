@@ -14,7 +14,7 @@ namespace greldock {
 struct IgnoredDriveVariable {
     enum class Reason {
         Empty,        // set to the empty text
-        NotAbsolute,  // the value does not begin with '/'
+        NotAbsolute,  // the value is no absolute host path
         NotALetter,   // the name does not end in one upper-case letter A to Z
     };
     std::string name;
@@ -23,7 +23,8 @@ struct IgnoredDriveVariable {
 };
 
 // The host's stand-in for the DOS drive table: GRELDOCK_DRIVE_<L> maps drive L:
-// to an absolute host directory, and drive C: is the host root unless mapped.
+// to an absolute host directory; unmapped, the host's own drives stand
+// (hostDefaultDrives).
 // The current drive is the mapped drive that holds the working directory.
 class DriveTable {
   public:
@@ -41,7 +42,8 @@ class DriveTable {
     static std::string variableName(char letter) { return std::string(variablePrefix) + letter; }
 
     bool exists(char letter) const;
-    // The host directory of an existing drive, without a trailing '/' unless it is "/".
+    // The host directory of an existing drive, without a trailing separator
+    // unless it is a root of the host itself.
     const std::string& hostRoot(char letter) const;
     char currentDrive() const { return currentDrive_; }
     // The current directory's DOS names, outermost first; empty for the root.
@@ -49,11 +51,17 @@ class DriveTable {
 
   private:
     static std::size_t slot(char letter);
+    void mapRoots(const std::vector<std::pair<char, std::string>>& roots,
+                  const std::string& workingDirectory);
     void findCurrentDirectory(const std::string& workingDirectory);
 
     std::array<std::optional<std::string>, 26> roots_;
     char currentDrive_ = 'C';
     std::vector<std::string> currentDirectory_;
 };
+
+// The drives the host has of its own, before any GRELDOCK_DRIVE_ variable:
+// C: as the root "/" on POSIX, every letter whose root exists on Windows.
+std::vector<std::pair<char, std::string>> hostDefaultDrives(HostFiles& files);
 
 }  // namespace greldock

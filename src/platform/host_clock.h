@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace greldock {
@@ -13,6 +14,9 @@ class HostClock {
     // "2025-03-01T14:05:09+01:00".
     virtual std::string timeStamp() = 0;
 };
+
+// The clock of the machine the program is built for.
+std::unique_ptr<HostClock> nativeClock();
 
 // The host's own clock and time zone.
 class PosixClock final : public HostClock {

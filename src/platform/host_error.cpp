@@ -21,7 +21,19 @@ bool isLockHeld(int error) {
     return error == EWOULDBLOCK;
 }
 
+bool isDriveNotReady(int error) {
+    return error == driveNotReadyError;
+}
+
+bool isDriveMissing(int error) {
+    return error == driveMissingError;
+}
+
 std::string hostErrorText(int error) {
+    if (isDriveNotReady(error))
+        return "Drive not ready";
+    if (isDriveMissing(error))
+        return "No such drive";
     return std::strerror(error);
 }
 

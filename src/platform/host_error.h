@@ -13,6 +13,14 @@ bool isNotFound(int error);
 bool isNotADirectory(int error);
 // Another process kept the file locked (EWOULDBLOCK).
 bool isLockHeld(int error);
+// Two refusals POSIX has no number for but Windows has: a drive with no disk
+// in it (ERROR_NOT_READY) and a letter that names no drive
+// (ERROR_INVALID_DRIVE). The Windows layer reports them with these numbers,
+// which lie above every errno value.
+inline constexpr int driveNotReadyError = 10001;
+inline constexpr int driveMissingError = 10002;
+bool isDriveNotReady(int error);
+bool isDriveMissing(int error);
 // The host's own wording of the error, as its C library gives it.
 std::string hostErrorText(int error);
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,10 +25,11 @@ struct HostResult {
     static HostResult failure(int error) { return {-1, error}; }
 };
 
-// Identifies a host file across names, links and drive letters.
+// Identifies a host file across names, links and drive letters: the device
+// and inode on POSIX, the volume serial number and file index on Windows.
 struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -91,6 +92,10 @@ class HostFiles {
     virtual HostResult listEnvironment(const std::string& prefix,
                                        std::vector<std::pair<std::string, std::string>>& found) = 0;
 };
+
+// The host files of the machine the program is built for, for the programs'
+// main functions, which name no host.
+std::unique_ptr<HostFiles> nativeFiles();
 
 // The real host, through POSIX calls.
 class PosixFiles final : public HostFiles {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace greldock {
 
@@ -35,6 +37,13 @@ class HostProcess {
     // echoing it, discards what follows, and leaves the terminal as it was.
     virtual void awaitKeyPress() = 0;
 };
+
+// The process side of the machine the program is built for.
+std::unique_ptr<HostProcess> nativeProcess();
+// A program's arguments after its name, spelled as the layer spells host
+// paths: as given on POSIX, in code page 437 from the wide command line on
+// Windows, whose narrow arguments went through another code page.
+std::vector<std::string> programArguments(int argc, char** argv);
 
 class PosixProcess final : public HostProcess {
   public:

@@ -20,4 +20,8 @@ std::string PosixClock::timeStamp() {
     return stamp;
 }
 
+std::unique_ptr<HostClock> nativeClock() {
+    return std::make_unique<PosixClock>();
+}
+
 }  // namespace greldock

@@ -173,4 +173,8 @@ HostResult PosixFiles::listEnvironment(const std::string& prefix,
     return HostResult::success();
 }
 
+std::unique_ptr<HostFiles> nativeFiles() {
+    return std::make_unique<PosixFiles>();
+}
+
 }  // namespace greldock

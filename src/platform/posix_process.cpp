@@ -118,4 +118,14 @@ void PosixProcess::awaitKeyPress() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+std::unique_ptr<HostProcess> nativeProcess() {
+    return std::make_unique<PosixProcess>();
+}
+
+std::vector<std::string> programArguments(int argc, char** argv) {
+    if (argc <= 1)
+        return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 }  // namespace greldock

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/host_path.h"
 #include "platform/posix_calls.h"
@@ -20,44 +21,15 @@ namespace greldock {
 
 namespace {
 
-constexpr std::string_view temporaryPrefix = ".greldock-door-";
-constexpr std::size_t temporarySuffixLength = 6;
-
-// A name no DOS path can reach (it starts with a dot), different for every
-// process and every attempt.
+// A name of its own for this process and this attempt.
 std::string temporaryName(unsigned attempt) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    const pid_t process = getpid();
-    unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
-                          (static_cast<unsigned long>(process) << 20) ^ (attempt * 2654435761UL);
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string name = std::string(temporaryPrefix) + std::to_string(process) + "-";
-    for (std::size_t i = 0; i < temporarySuffixLength; ++i) {
-        name += digits[mixed % 36];
-        mixed /= 36;
-    }
-    return name;
+    return temporaryFileName(static_cast<unsigned long>(getpid()),
+                             static_cast<unsigned long>(now.tv_nsec), attempt);
 }
 
 }  // namespace
-
-std::optional<long> temporaryFileProcess(std::string_view name) {
-    if (!name.starts_with(temporaryPrefix))
-        return std::nullopt;
-    name.remove_prefix(temporaryPrefix.size());
-    std::size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 9 ||
-        name.size() - dash - 1 != temporarySuffixLength)
-        return std::nullopt;
-    long process = 0;
-    for (char digit : name.substr(0, dash)) {
-        if (digit < '0' || digit > '9')
-            return std::nullopt;
-        process = process * 10 + (digit - '0');
-    }
-    return process;
-}
 
 HostResult PosixSharedDirectory::processExists(long process) {
     if (process <= 0)
@@ -114,6 +86,12 @@ HostResult PosixSharedDirectory::rename(const std::string& from, const std::stri
 
 HostResult PosixSharedDirectory::remove(const std::string& path) {
     return fromCall(::unlink(path.c_str()));
+}
+
+NativeDoorFiles nativeDoorFiles() {
+    auto files = std::make_unique<PosixFiles>();
+    auto directories = std::make_unique<PosixSharedDirectory>(*files);
+    return {std::move(files), std::move(directories)};
 }
 
 }  // namespace greldock

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,9 +50,21 @@ class SharedDirectory {
     virtual void setLockDeadline(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
+// The name of a temporary file of a process, ".greldock-door-PID-XXXXXX":
+// one no DOS path reaches (it starts with a dot), different for every process
+// and, through noise (a clock's fine count) and the attempt, every attempt.
+std::string temporaryFileName(unsigned long process, unsigned long noise, unsigned attempt);
 // The process whose temporary file (one createTemporary made) bears this
 // name; nothing for a name createTemporary does not make.
 std::optional<long> temporaryFileProcess(std::string_view name);
+
+// The host files and shared directories of the machine the program is built
+// for, made together: the directories set the lock deadline of these files.
+struct NativeDoorFiles {
+    std::unique_ptr<HostFiles> files;
+    std::unique_ptr<SharedDirectory> directories;
+};
+NativeDoorFiles nativeDoorFiles();
 
 // The real host's shared directories, through POSIX calls, beside the POSIX
 // host files whose lock waits they set.

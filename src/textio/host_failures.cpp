@@ -2,9 +2,19 @@
 
 #include <cerrno>
 
+#include "platform/host_error.h"
+
 namespace greldock {
 
 FailureNumber failureForHostError(HostStage stage, int error) {
+    // Before the switch: EWOULDBLOCK is EAGAIN on Linux, but a number of its
+    // own in the Windows C library.
+    if (isLockHeld(error))
+        return FailureNumber::PermissionDenied;
+    if (isDriveNotReady(error))
+        return FailureNumber::DiskNotReady;
+    if (isDriveMissing(error))
+        return FailureNumber::DeviceUnavailable;
     switch (error) {
         case ENOENT:
             return stage == HostStage::LookUpLastName ? FailureNumber::FileNotFound
@@ -15,7 +25,9 @@ FailureNumber failureForHostError(HostStage stage, int error) {
         case ENFILE:
             return FailureNumber::TooManyFiles;
         case ENOSPC:
+#ifdef EDQUOT  // the Windows C library knows no quotas
         case EDQUOT:
+#endif
             if (stage == HostStage::Create)
                 return FailureNumber::TooManyFiles;
             if (stage == HostStage::Write || stage == HostStage::Close) {

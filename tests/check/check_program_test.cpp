@@ -14,7 +14,6 @@ namespace greldock::testing {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::Not;
 using ::testing::StartsWith;
 
@@ -32,7 +31,7 @@ TEST(CheckProgram, TellsItsVersion) {
     TempTree tree;
     ProgramRun run = runCheckProgram(tree.root(), {"--version"});
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_THAT(run.output, MatchesRegex("greldock-check [0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(run.output, "greldock-check " GRELDOCK_VERSION_TEXT "\n");
 }
 
 TEST(CheckProgram, RefusesAnyOtherArgument) {

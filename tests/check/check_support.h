@@ -3,12 +3,6 @@
 // Trees and tools shared by the tests of the dry run: a BBS tree that is set up
 // right, and a snapshot of a tree to prove that nothing on disk changed.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <array>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +10,8 @@
 #include <vector>
 
 #include "check/dry_run.h"
+#include "entry_snapshot.h"
+#include "real_host.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
@@ -46,54 +42,23 @@ inline void writeHealthyTree(const TempTree& tree) {
     tree.writeFile("BBS/DISPLAY/1.BBS", oldNotice);
 }
 
-// What a tree holds, down to the modification and change times of every entry.
-struct EntryState {
-    unsigned mode;
-    long long size;
-    long long modified;
-    long long changed;
-    std::string content;
-    bool operator==(const EntryState&) const = default;
-};
-
-inline std::map<std::string, EntryState> snapshot(const std::string& root) {
-    namespace fs = std::filesystem;
-    std::map<std::string, EntryState> entries;
-    std::vector<std::string> paths = {root};
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        paths.push_back(entry.path().string());
-    }
-    for (const std::string& path : paths) {
-        struct stat status {};
-        lstat(path.c_str(), &status);
-        EntryState state{status.st_mode, static_cast<long long>(status.st_size),
-                         status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
-                         status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec, ""};
-        if (S_ISREG(status.st_mode)) {
-            int descriptor = open(path.c_str(), O_RDONLY);
-            std::array<char, 4096> chunk;
-            ssize_t got;
-            while (descriptor >= 0 && (got = read(descriptor, chunk.data(), chunk.size())) > 0) {
-                state.content.append(chunk.data(), static_cast<std::size_t>(got));
-            }
-            if (descriptor >= 0)
-                close(descriptor);
-        }
-        entries[path] = state;
-    }
-    return entries;
-}
-
 // A copy of a tree, for a real run beside the dry run.
+// Entry by entry, since MinGW's std::filesystem::copy refuses a directory
+// that exists already, such as the top of the copy.
 inline void copyTree(const TempTree& from, const TempTree& to) {
-    std::filesystem::copy(from.root(), to.root(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::recursive_directory_iterator(from.root())) {
+        const fs::path target = fs::path(to.root()) / fs::relative(entry.path(), from.root());
+        if (entry.is_directory())
+            fs::create_directories(target);
+        else
+            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+    }
 }
 
 // The dry run on a tree that is drive C: and the working directory.
 inline CheckResult dryRunOf(const TempTree& tree) {
-    PosixFiles posix;
+    RealFiles posix;
     TreeFiles host(posix, tree.root());
     DryRun dryRun(host, host);
     return dryRun.run();

@@ -18,6 +18,7 @@ using namespace std::string_literals;
 #include "check/visible_bytes.h"
 #include "check_support.h"
 #include "console/console.h"
+#include "real_host.h"
 #include "run/notice_run.h"
 #include "support/faulty_files.h"
 #include "support/recording_process.h"
@@ -112,7 +113,7 @@ RealRun runReally(const TempTree& copy, int failedClose) {
         ProgramRun run = runProgram(copy.root());
         return {run.exitStatus, run.output};
     }
-    PosixFiles posix;
+    RealFiles posix;
     TreeFiles host(posix, copy.root());
     FaultyFiles faults(host);
     faults.failCall(HostCall::Close, failedClose, EIO);
@@ -135,7 +136,7 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
     c.setUp(tree);
     std::map<std::string, EntryState> before = snapshot(tree.root());
 
-    PosixFiles posix;
+    RealFiles posix;
     TreeFiles host(posix, tree.root());
     DryRun dryRun(host, host);
     FaultyFiles faults(dryRun.overlay());
@@ -234,7 +235,7 @@ TEST(DryRunFields, ShowControlBytesAndStopWhereTheReadFailed) {
 TEST(DryRunFields, StopWhereARefusedReadStoppedTheRun) {
     TempTree tree;
     writeHealthyTree(tree);
-    PosixFiles posix;
+    RealFiles posix;
     TreeFiles host(posix, tree.root());
     DryRun dryRun(host, host);
     FaultyFiles faults(dryRun.overlay());

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "real_host.h"
 #include "support/tree_files.h"
 
 namespace greldock::testing {
@@ -13,7 +14,7 @@ namespace greldock::testing {
 // test's own choosing; a working directory of nothing is one the host cannot give.
 class EnvironmentFiles final : public TreeFiles {
   public:
-    EnvironmentFiles(PosixFiles& real, std::vector<std::pair<std::string, std::string>> variables,
+    EnvironmentFiles(RealFiles& real, std::vector<std::pair<std::string, std::string>> variables,
                      std::optional<std::string> workingDirectory)
         : TreeFiles(real, ""),
           variables_(std::move(variables)),

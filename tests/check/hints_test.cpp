@@ -144,6 +144,8 @@ std::vector<PitfallCase> pitfalls() {
 class EachPitfall : public ::testing::TestWithParam<PitfallCase> {};
 
 TEST_P(EachPitfall, IsExplained) {
+    if (hostIsWindows && GetParam().name.find("Linked") != std::string::npos)
+        GTEST_SKIP() << "Wine makes no symbolic links";
     TempTree tree;
     writeHealthyTree(tree);
     GetParam().spoil(tree);

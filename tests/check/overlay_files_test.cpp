@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "check_support.h"
+#include "real_host.h"
 #include "support/faulty_files.h"
 
 namespace greldock::testing {
@@ -41,8 +42,8 @@ TEST(OverlayFiles, ACreatedFileIsSeenByTheRunButNeverReachesTheHost) {
     TempTree tree;
     tree.makeDirectory("BBS/DISPLAY");
     auto before = snapshot(tree.root());
-    PosixFiles host;
-    PosixQuestions questions;
+    RealFiles host;
+    RealQuestions questions;
     OverlayFiles overlay(host, questions);
     std::string path = tree.path("BBS/DISPLAY/57.BBS");
 
@@ -73,9 +74,9 @@ TEST(OverlayFiles, WritesAndCutsOfAHostFileStayInMemoryAndItsOldBytesAreNeverRea
     TempTree tree;
     tree.writeFile("BBS/DISPLAY/1.BBS", "OLD NOTICE\r\n");
     auto before = snapshot(tree.root());
-    PosixFiles posix;
+    RealFiles posix;
     FaultyFiles host(posix);
-    PosixQuestions questions;
+    RealQuestions questions;
     OverlayFiles overlay(host, questions);
     std::string path = tree.path("BBS/DISPLAY/1.BBS");
 
@@ -98,8 +99,8 @@ TEST(OverlayFiles, KeepsTheFirstBytesTheRunReadOfEachFileUpToItsCeiling) {
     TempTree tree;
     tree.writeFile("SMALL.TXT", "C:\\BBS\r\n10\r\n");
     tree.writeFile("LARGE.TXT", std::string(keptReadCeiling + 100, 'x'));
-    PosixFiles host;
-    PosixQuestions questions;
+    RealFiles host;
+    RealQuestions questions;
     OverlayFiles overlay(host, questions);
     EXPECT_EQ(overlay.bytesRead(tree.path("SMALL.TXT")), "");
 
@@ -114,8 +115,8 @@ TEST(OverlayFiles, KeepsTheFirstBytesTheRunReadOfEachFileUpToItsCeiling) {
 TEST(OverlayFiles, RefusesWhatTheHostWouldRefuse) {
     TempTree tree;
     tree.makeDirectory("BBS");
-    PosixFiles host;
-    PosixQuestions questions;
+    RealFiles host;
+    RealQuestions questions;
     OverlayFiles overlay(host, questions);
 
     EXPECT_EQ(overlay.create(tree.path("BBS/DISPLAY/1.BBS")).error, ENOENT);

@@ -12,6 +12,8 @@
 #include "check/report.h"
 #include "check_support.h"
 #include "environment_files.h"
+#include "platform/host_path.h"
+#include "real_host.h"
 #include "support/tree_files.h"
 
 namespace greldock::testing {
@@ -119,7 +121,7 @@ TEST(ReportPassword, TheCallersPasswordIsNeverShown) {
 
 CheckResult dryRunWith(std::vector<std::pair<std::string, std::string>> variables,
                        std::optional<std::string> working) {
-    PosixFiles posix;
+    RealFiles posix;
     EnvironmentFiles host(posix, std::move(variables), std::move(working));
     DryRun dryRun(host, host);
     return dryRun.run();
@@ -128,19 +130,24 @@ CheckResult dryRunWith(std::vector<std::pair<std::string, std::string>> variable
 TEST(ReportDrives, EveryIgnoredDriveVariableIsNamedWithItsReason) {
     TempTree tree;
     writeHealthyTree(tree);
+    // C:'s root without a variable, and an absolute directory that is missing.
+    const std::string hostRoot = hostIsWindows ? "C:\\" : "/";
+    const std::string missing = hostIsWindows ? "C:\\no\\such\\dir" : "/no/such/dir";
     CheckResult result = dryRunWith({{"GRELDOCK_DRIVE_C", "t4"},
                                      {"GRELDOCK_DRIVE_D", ""},
                                      {"GRELDOCK_DRIVE_e", tree.root()},
                                      {"GRELDOCK_DRIVE_", "/"},
                                      {"GRELDOCK_DRIVE_AB", "/"},
                                      {"GRELDOCK_DRIVE_F", tree.path("tribbs/greldock.cfg")},
-                                     {"GRELDOCK_DRIVE_G", "/no/such/dir\xe9"}},
+                                     {"GRELDOCK_DRIVE_G", missing + "\xe9"}},
                                     tree.root());
     std::string report = formatReport(result, false);
-    EXPECT_THAT(report, HasSubstr("  C: /  (the default: GRELDOCK_DRIVE_C does not map it)\n"));
-    EXPECT_THAT(report,
-                HasSubstr("  GRELDOCK_DRIVE_C=\"t4\" is ignored: not an absolute directory"
-                          " (it must begin with /); so C: falls back to the host root /\n"));
+    EXPECT_THAT(report, HasSubstr("  C: " + hostRoot +
+                                  "  (the default: GRELDOCK_DRIVE_C does not map it)\n"));
+    EXPECT_THAT(report, HasSubstr("  GRELDOCK_DRIVE_C=\"t4\" is ignored: not an absolute directory"
+                                  " (" +
+                                  std::string(absoluteHostPathRule()) +
+                                  "); so C: falls back to the host root " + hostRoot + "\n"));
     EXPECT_THAT(report,
                 HasSubstr("  GRELDOCK_DRIVE_D=\"\" is ignored: it is empty; so drive D: does"
                           " not exist\n"));
@@ -152,7 +159,7 @@ TEST(ReportDrives, EveryIgnoredDriveVariableIsNamedWithItsReason) {
     EXPECT_THAT(report, HasSubstr("  F: " + tree.path("tribbs/greldock.cfg") +
                                   "  (GRELDOCK_DRIVE_F)  -- not a directory on the host"));
     EXPECT_THAT(report,
-                HasSubstr("  G: /no/such/dir<xE9>  (GRELDOCK_DRIVE_G)  -- no such directory"));
+                HasSubstr("  G: " + missing + "<xE9>  (GRELDOCK_DRIVE_G)  -- no such directory"));
 }
 
 TEST(ReportDrives, AnUnknownWorkingDirectoryIsSaidAndTheRootOfCIsCurrent) {

@@ -24,6 +24,7 @@
 #include "check/report.h"
 #include "check_support.h"
 #include "console/console.h"
+#include "real_host.h"
 #include "run/notice_run.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
@@ -183,7 +184,7 @@ inline ChildOutcome inChild(const std::function<std::string()>& work, unsigned s
 }
 
 inline RunSummary dryRunSummary(const std::string& root) {
-    PosixFiles posix;
+    RealFiles posix;
     TreeFiles host(posix, root);
     DryRun dryRun(host, host);
     CheckResult result = dryRun.run();
@@ -207,7 +208,7 @@ inline RunSummary dryRunSummary(const std::string& root) {
 }
 
 inline RunSummary realRunSummary(const std::string& root) {
-    PosixFiles posix;
+    RealFiles posix;
     TreeFiles host(posix, root);
     RecordingProcess process;
     std::unique_ptr<Console> console = openConsole(process);

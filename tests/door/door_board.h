@@ -4,8 +4,7 @@
 // configuration, the template, the display directory, and a snapshot of the
 // whole tree to tell that nothing changed.
 
-#include <sys/stat.h>
-
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <tuple>
@@ -41,13 +40,16 @@ inline std::vector<TreeEntry> snapshotOf(const TempTree& tree) {
     for (const std::string& relative : tree.listAll()) {
         TreeEntry entry;
         entry.path = relative;
-        struct stat status {};
-        lstat(tree.path(relative).c_str(), &status);
-        entry.isDirectory = S_ISDIR(status.st_mode);
-        if (!entry.isDirectory && S_ISREG(status.st_mode))
+        namespace fs = std::filesystem;
+        const fs::path path = tree.path(relative);
+        const fs::file_status status = fs::symlink_status(path);
+        entry.isDirectory = fs::is_directory(status);
+        if (fs::is_regular_file(status))
             entry.content = tree.readFile(relative);
-        entry.modified =
-            static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+        std::error_code unknown;  // a link that leads nowhere has no time of its own
+        entry.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             fs::last_write_time(path, unknown).time_since_epoch())
+                             .count();
         entries.push_back(entry);
     }
     return entries;

@@ -13,6 +13,7 @@
 
 #include "door_board.h"
 #include "door_helpers.h"
+#include "real_host.h"
 #include "support/door_program.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
@@ -105,6 +106,9 @@ TEST(NodesAtOnce, SixteenDoorNodesOnOneBoard) {
 // shared directory. Only the lock an Output channel holds on its file keeps
 // the runs from tearing the shared notice file.
 TEST(NodesAtOnce, SixteenGreldockNodesSharingADisplayDirectory) {
+    if (hostIsWindows)
+        GTEST_SKIP() << "the nodes share the directory through symbolic links, which Windows "
+                        "gives an unprivileged process none of";
     TempTree shared;
     shared.makeDirectory("DISPLAY");
     std::vector<TempTree> nodes(nodeCount);

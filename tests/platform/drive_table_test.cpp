@@ -8,6 +8,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/host_locator.h"
+#include "real_host.h"
 #include "support/faulty_files.h"
 #include "support/temp_tree.h"
 
@@ -45,6 +46,8 @@ class EnvironmentOnly final : public HostFiles {
 };
 
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
+    if (testing::hostIsWindows)
+        GTEST_SKIP() << "maps POSIX host paths; win32_files_test.cpp maps Windows ones";
     EnvironmentOnly host;
     host.variables = {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
                       {"GRELDOCK_DRIVE_E", "relative/dir"},
@@ -85,7 +88,7 @@ TEST(HostLocator, AnExactSpellingCostsNoDirectoryScan) {
     testing::TempTree tree;
     tree.writeFile("BBS/DISPLAY/1.BBS", "");
     tree.writeFile("bbs2/display/1.bbs", "");
-    PosixFiles real;
+    testing::RealFiles real;
     FaultyFiles files(real);
     DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "real_host.h"
 #include "run/exits.h"
 #include "run/notice_run.h"
 #include "support/faulty_files.h"
@@ -140,7 +141,7 @@ struct RunOutcome {
 
 RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& failing,
                    const Fault& fault) {
-    PosixFiles real;
+    RealFiles real;
     TreeFiles rooted(real, tree.root());
     FaultyFiles files(rooted);
     if (failing) {
@@ -300,7 +301,11 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
 
             // The drive table comes from one listing of the environment.
             bool driveCLost = call.kind == HostCall::ListEnvironment;
-            if (call.kind == HostCall::WorkingDirectory) {
+            // On Windows the drive table first looks at the root of every letter;
+            // a refused look leaves that letter without a drive of the host's,
+            // and drive C: is mapped here either way.
+            bool driveRootLook = call.kind == HostCall::Inspect && stepNumber(call.step) == 0;
+            if (call.kind == HostCall::WorkingDirectory || driveRootLook) {
                 // Nothing depends on it here: drive C: is mapped and current either way.
                 EXPECT_EQ(outcome.status, 0);
                 EXPECT_EQ(outcome.screen, baseline.screen);
@@ -348,7 +353,7 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
         TempTree tree;
         writeTree(tree, scenarios().front());
         std::remove(tree.path("BBS/WELCOME.TXT").c_str());
-        PosixFiles real;
+        RealFiles real;
         TreeFiles rooted(real, tree.root());
         FaultyFiles files(rooted);
         files.shortenWrite(1, 0);
@@ -383,7 +388,7 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
 TEST(RunSteps, AWholeRunTakesTheTablesStepsInOrderUnderTheirTraps) {
     TempTree tree;
     writeTree(tree, scenarios().front());
-    PosixFiles real;
+    RealFiles real;
     TreeFiles rooted(real, tree.root());
     RecordingProcess process;
     std::unique_ptr<Console> console = openConsole(process);

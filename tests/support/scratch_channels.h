@@ -4,6 +4,7 @@
 
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
+#include "real_host.h"
 #include "support/faulty_files.h"
 #include "support/temp_tree.h"
 #include "textio/channel_table.h"
@@ -16,7 +17,7 @@ namespace greldock::testing {
 class ScratchChannels : public ::testing::Test {
   protected:
     TempTree tree;
-    PosixFiles real;
+    RealFiles real;
     FaultyFiles files{real};
     DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
     ChannelTable channels{files, drives};

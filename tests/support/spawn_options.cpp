@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ struct ChildPlan {
     int outputDescriptor = -1;  // becomes standard output
     bool captureErrors = false;
     int readEnd = -1;  // the test's end of a captured pipe, closed in the child
-    std::optional<rlim_t> openFileLimit;
+    std::optional<unsigned long long> openFileLimit;
 };
 
 std::vector<char*> pointersTo(std::vector<std::string>& words) {
@@ -69,7 +70,7 @@ void closeInheritedDescriptors() {
     if (plan.openFileLimit) {
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = *plan.openFileLimit;
+        limit.rlim_cur = static_cast<rlim_t>(*plan.openFileLimit);
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             _exit(123);
     }

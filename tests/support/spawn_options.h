@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,7 +17,7 @@ enum class OutputTarget {
 struct SpawnOptions {
     OutputTarget output = OutputTarget::Captured;
     // The soft limit on open descriptors in the child, set just before exec.
-    std::optional<rlim_t> openFileLimit;
+    std::optional<unsigned long long> openFileLimit;
 };
 
 // What a spawned run gave; output is empty unless it was captured.
@@ -42,7 +40,7 @@ struct ProcessCall {
     std::string workingDirectory;
     OutputTarget output = OutputTarget::Captured;
     bool captureErrors = false;  // standard error goes into the same capture
-    std::optional<rlim_t> openFileLimit;
+    std::optional<unsigned long long> openFileLimit;
 };
 
 // The one place the tests start a process: runs it to its end.

@@ -1,22 +1,40 @@
 #include "support/temp_tree.h"
 
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
+
+#include "platform/drive_table.h"
+#include "platform/host_path.h"
 
 namespace greldock::testing {
 
 namespace fs = std::filesystem;
 
 TempTree::TempTree(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    // The process id and a count make the name the process's own; a name
+    // taken by a tree left over from an earlier process is passed over.
+    static unsigned made = 0;
+    const fs::path temporary = fs::temp_directory_path();
+    for (unsigned attempt = 0; attempt < 1000; ++attempt) {
+        fs::path candidate =
+            temporary / (prefix + "-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
+        std::error_code failed;
+        if (fs::create_directory(candidate, failed)) {
+            // The tree is the test's alone, as mkdtemp would make it.
+            fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, failed);
+            root_ = candidate.string();
+            return;
+        }
+        if (failed)
+            throw std::runtime_error("cannot make " + candidate.string() + ": " + failed.message());
+    }
+    throw std::runtime_error("no free name for a scratch tree");
 }
 
 TempTree::~TempTree() {
@@ -30,7 +48,12 @@ TempTree::~TempTree() {
 }
 
 std::string TempTree::path(const std::string& relative) const {
-    return root_ + "/" + relative;
+    // The names of a relative path are written with '/' in the tests.
+    std::string names = relative;
+    for (char& c : names)
+        if (c == '/')
+            c = hostSeparator;
+    return joinHostPath(root_, names);
 }
 
 void TempTree::makeDirectory(const std::string& relative) const {
@@ -62,7 +85,8 @@ bool TempTree::exists(const std::string& relative) const {
 std::vector<std::string> TempTree::listAll() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(root_)) {
-        names.push_back(fs::relative(entry.path(), root_).string());
+        // With '/' between names on every host, as the tests spell them.
+        names.push_back(fs::relative(entry.path(), root_).generic_string());
     }
     std::sort(names.begin(), names.end());
     return names;

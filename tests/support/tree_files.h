@@ -6,6 +6,7 @@
 #include "check/host_questions.h"
 #include "platform/host_files.h"
 #include "platform/shared_directory.h"
+#include "real_host.h"
 
 namespace greldock::testing {
 
@@ -14,7 +15,7 @@ namespace greldock::testing {
 // The fuzzers' drive files build on it.
 class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions {
   public:
-    TreeFiles(PosixFiles& real, std::string driveC)
+    TreeFiles(RealFiles& real, std::string driveC)
         : real_(real), directories_(real), driveC_(std::move(driveC)) {}
 
     std::optional<std::string> environment(const std::string& name) override {
@@ -90,8 +91,8 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
 
   private:
     HostFiles& real_;
-    PosixSharedDirectory directories_;
-    PosixQuestions questions_;
+    RealSharedDirectory directories_;
+    RealQuestions questions_;
     std::string driveC_;
 };
 

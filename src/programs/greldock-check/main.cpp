@@ -1,14 +1,16 @@
-#include <unistd.h>
-
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/dry_run.h"
 #include "check/host_questions.h"
 #include "check/report.h"
 #include "door/door_options.h"
+#include "door/door_process.h"
+#include "door/door_run.h"
 #include "platform/dos_name.h"
 #include "platform/host_files.h"
 #include "platform/host_path.h"
@@ -55,7 +57,8 @@ constexpr std::string_view help =
     "in place (it would exit with status 4, write nothing and not run greldock).\n";
 
 void writeError(std::string_view text) {
-    [[maybe_unused]] ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+    static const std::unique_ptr<greldock::HostFiles> files = greldock::nativeFiles();
+    greldock::writeAll(*files, greldock::standardErrorDescriptor, text);
 }
 
 struct Options {
@@ -71,7 +74,7 @@ bool names(const greldock::PredictedFile& file, const std::string& name) {
 }
 
 // The exact bytes the run would leave in the files asked for.
-int printRaw(greldock::PosixProcess& process, const greldock::CheckResult& result,
+int printRaw(greldock::HostProcess& process, const greldock::CheckResult& result,
              const Options& options) {
     bool found = false;
     for (const greldock::PredictedFile& file : result.files) {
@@ -106,10 +109,12 @@ int printRefusal(const greldock::CheckResult& result) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    greldock::PosixProcess process;
+    const std::unique_ptr<greldock::HostProcess> hostProcess = greldock::nativeProcess();
+    greldock::HostProcess& process = *hostProcess;
+    const std::vector<std::string> arguments = greldock::programArguments(argc, argv);
     Options options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view argument = argv[i];
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string_view argument = arguments[i];
         if (argument == "--help") {
             process.writeOutput(help);
             return 0;
@@ -130,9 +135,9 @@ int main(int argc, char** argv) {
             continue;
         }
         if (argument == "--dropfile" || argument == "--format") {
-            if (i + 1 == argc)
+            if (i + 1 == arguments.size())
                 return wrongArgument(std::string(argument) + " needs a value");
-            std::string_view value = argv[++i];
+            std::string_view value = arguments[++i];
             if (!options.door)
                 options.door.emplace();
             if (argument == "--format") {
@@ -152,9 +157,9 @@ int main(int argc, char** argv) {
     if (options.door && options.door->dropFile.empty())
         return wrongArgument("--format is for a drop file: name it with --dropfile");
     try {
-        greldock::PosixFiles files;
-        greldock::PosixQuestions questions;
-        greldock::DryRun dryRun(files, questions);
+        const std::unique_ptr<greldock::HostFiles> files = greldock::nativeFiles();
+        const std::unique_ptr<greldock::HostQuestions> questions = greldock::nativeQuestions();
+        greldock::DryRun dryRun(*files, *questions);
         greldock::CheckResult result =
             options.door ? dryRun.runAsDoor(*options.door) : dryRun.run();
         if (options.raw && result.door && !result.door->wouldRun())

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -5,6 +6,7 @@
 #include "door/door_options.h"
 #include "door/door_process.h"
 #include "door/door_run.h"
+#include "platform/host_clock.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/shared_directory.h"
@@ -37,10 +39,12 @@ void toStandardError(greldock::HostFiles& files, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    greldock::PosixFiles files;
-    greldock::PosixSharedDirectory directories(files);
-    greldock::PosixProcess process;
-    std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    greldock::NativeDoorFiles native = greldock::nativeDoorFiles();
+    greldock::HostFiles& files = *native.files;
+    const std::unique_ptr<greldock::HostProcess> hostProcess = greldock::nativeProcess();
+    greldock::HostProcess& process = *hostProcess;
+    const std::vector<std::string> spelled = greldock::programArguments(argc, argv);
+    std::vector<std::string_view> arguments(spelled.begin(), spelled.end());
     greldock::DoorCommand command = greldock::parseDoorCommand(arguments);
     switch (command.kind) {
         case greldock::DoorCommand::Kind::Help:
@@ -56,10 +60,11 @@ int main(int argc, char** argv) {
         case greldock::DoorCommand::Kind::Run:
             break;
     }
-    greldock::PosixClock clock;
-    greldock::DoorHost host{files, directories, process, clock, [&files](std::string_view line) {
-                                toStandardError(files, std::string(greldock::doorMessagePrefix) +
-                                                           std::string(line) + "\n");
-                            }};
+    const std::unique_ptr<greldock::HostClock> clock = greldock::nativeClock();
+    greldock::DoorHost host{
+        files, *native.directories, process, *clock, [&files](std::string_view line) {
+            toStandardError(files,
+                            std::string(greldock::doorMessagePrefix) + std::string(line) + "\n");
+        }};
     return greldock::runDoor(host, command.options);
 }

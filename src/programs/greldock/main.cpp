@@ -1,9 +1,11 @@
+#include <memory>
+
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "run/notice_run.h"
 
 int main() {
-    greldock::PosixFiles files;
-    greldock::PosixProcess process;
-    return greldock::runGreldock(files, process);
+    const std::unique_ptr<greldock::HostFiles> files = greldock::nativeFiles();
+    const std::unique_ptr<greldock::HostProcess> process = greldock::nativeProcess();
+    return greldock::runGreldock(*files, *process);
 }

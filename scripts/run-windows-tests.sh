@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Builds the Windows x64 programs and their tests with MinGW-w64
+# (cmake/toolchains/x86_64-w64-mingw32.cmake) in build-x86_64-w64-mingw32/,
+# runs the suite under Wine in a Wine prefix of that build's own, makes the
+# zip with CPack and checks it, and compares what the Windows programs write
+# with what the Linux build's programs write (scripts/compare-windows-results.sh).
+#   scripts/run-windows-tests.sh
+# The Linux programs come from build/, which the test command builds before;
+# they are built there when missing. Nothing is left outside the build tree,
+# and the prefix's Wine server is stopped at the end.
+# Installs the Debian packages this needs first when they are missing.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/scripts/packages.sh"
+greldock_install_missing "${greldock_build_packages[@]}" "${greldock_windows_packages[@]}"
+jobs=${GRELDOCK_JOBS:-$(nproc)}
+build=$top/build-x86_64-w64-mingw32
+linux=$top/build
+export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all
+# Wine's own temporary files go below the build too.
+export TMPDIR=$build/tmp
+mkdir -p "$TMPDIR"
+trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
+
+echo "== the Windows build"
+cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
+    -DGRELDOCK_TESTS=ON -DGRELDOCK_WERROR=ON >/dev/null
+# Made once, quietly, before the build: the build lists each test program's
+# tests by running it under Wine. Without .NET and the HTML engine, which no
+# program here needs, so that wineboot offers to fetch neither.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    echo "== making the Wine prefix"
+    WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1
+    wineserver -w
+fi
+# One Wine server for the prefix from here to the end. Wine's own ends with
+# its last program, and a program that starts just then finds it going
+# ("wine client error:0: recvmsg: Connection reset by peer") and fails
+# without running; ctest starts hundreds of programs one after another. The
+# server's Windows services start with it, on /dev/null: started by a test
+# program, they would hold its output pipe open after it ends.
+wineserver -p
+wineboot >/dev/null 2>&1 </dev/null
+cmake --build "$build" -j "$jobs"
+
+echo "== the tests under Wine"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+echo "== the zip"
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip=$(ls "$build"/greldock-*-windows-x64.zip)
+unpacked=$build/zip-check
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+folder=$unpacked/$(basename "$zip" .zip)
+for name in greldock.exe greldock-check.exe greldock-door.exe README.md LICENSE \
+        greldock.txt greldock-check.txt greldock-door.txt; do
+    [ -s "$folder/$name" ] || { echo "the zip lacks $name" >&2; exit 1; }
+done
+# The manual pages as plain text: no overstrikes, no escape sequences.
+if grep -l $'\b\|\e' "$folder"/*.txt; then
+    echo "a manual page in the zip is not plain text" >&2
+    exit 1
+fi
+# Only Windows' own DLLs beside the programs: everything else is linked in.
+system_dlls=" kernel32.dll msvcrt.dll shell32.dll advapi32.dll user32.dll ntdll.dll "
+for program in "$folder"/*.exe; do
+    description=$(file -b "$program")
+    case $description in
+        "PE32+ executable (console) x86-64"*) ;;
+        *) echo "$(basename "$program") is $description" >&2; exit 1 ;;
+    esac
+    for dll in $(x86_64-w64-mingw32-objdump -p "$program" | sed -n 's/^\s*DLL Name: //p'); do
+        lower=$(echo "$dll" | tr '[:upper:]' '[:lower:]')
+        [[ $system_dlls == *" $lower "* ]] ||
+            { echo "$(basename "$program") needs $dll beside it" >&2; exit 1; }
+    done
+    echo "$(basename "$program"): $description, Windows' own DLLs only"
+done
+rm -rf "$unpacked"
+
+echo "== the Windows programs against the Linux programs"
+if [ ! -x "$linux/greldock" ] || [ ! -x "$linux/greldock-door" ] || [ ! -x "$linux/greldock-check" ]; then
+    cmake -S "$top" -B "$linux" >/dev/null
+    cmake --build "$linux" -j "$jobs" --target greldock greldock-check greldock-door
+fi
+"$top/scripts/compare-windows-results.sh" "$linux" "$build"

@@ -1,0 +1,33 @@
+#include "platform/drive_table.h"
+#include "platform/host_path.h"
+
+namespace greldock {
+
+const char hostSeparator = '/';
+
+bool isHostSeparator(char c) {
+    return c == '/';
+}
+
+std::size_t hostRootLength(std::string_view hostPath) {
+    return hostPath.starts_with('/') ? 1 : 0;
+}
+
+bool sameHostPath(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
+std::string_view absoluteHostPathRule() {
+    return "it must begin with /";
+}
+
+std::string hostPathKey(std::string_view hostPath) {
+    return std::string(hostPath);
+}
+
+// One tree with one root: C: is "/" unless a variable maps it.
+std::vector<std::pair<char, std::string>> hostDefaultDrives(HostFiles& /*files*/) {
+    return {{'C', "/"}};
+}
+
+}  // namespace greldock

@@ -1,0 +1,301 @@
+#include <windows.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_name.h"
+#include "platform/win32_errors.h"
+#include "platform/win32_host.h"
+#include "platform/win32_text.h"
+
+namespace greldock {
+
+namespace {
+
+std::uint64_t joined(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
+void describeInformation(const BY_HANDLE_FILE_INFORMATION& information, HostEntry& entry) {
+    entry.isDirectory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry.readOnly =
+        !entry.isDirectory && (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    entry.identity = {information.dwVolumeSerialNumber,
+                      joined(information.nFileIndexHigh, information.nFileIndexLow)};
+}
+
+HostResult describeHandle(HANDLE handle, HostEntry& entry) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) == 0)
+        return lastWindowsFailure();
+    describeInformation(information, entry);
+    return HostResult::success();
+}
+
+// Windows refuses to open a directory as a file with "access denied"; POSIX
+// says what it is, and the failure is the same.
+HostResult openFailure(const std::string& path) {
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED) {
+        DWORD attributes = GetFileAttributesW(wideFromPc(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return HostResult::failure(EISDIR);
+    }
+    return HostResult::failure(seamError(error));
+}
+
+HostResult adopted(HANDLE handle, const std::string& path) {
+    if (handle == INVALID_HANDLE_VALUE)
+        return openFailure(path);
+    return HostResult::success(adoptHandle(handle));
+}
+
+// The 8.3 name of an entry where it is another name than the long one; some
+// volumes give a long name that is already 8.3 its own upper case as a short
+// name, which is no other name.
+std::optional<std::string> shortAlias(const WIN32_FIND_DATAW& found) {
+    std::optional<std::string> longName = pcFromWide(found.cFileName);
+    std::optional<std::string> shortName = pcFromWide(found.cAlternateFileName);
+    if (!shortName || shortName->empty() ||
+        (longName && equalIgnoringAsciiCase(*shortName, *longName)))
+        return std::nullopt;
+    return shortName;
+}
+
+// Windows finds a name whatever its case, but the program matches names
+// itself, exact spelling first, as on every host: an entry spelled otherwise
+// is not the one asked for, and the look-up goes on through the listing.
+bool lastNameSpelledSo(const std::string& path) {
+    std::size_t separator = path.find_last_of("\\/");
+    std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    if (name.empty() || name.back() == ':')
+        return true;  // a root has no name of its own
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(wideFromPc(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return true;  // nothing more to tell than the open did
+    FindClose(search);
+    std::optional<std::string> longName = pcFromWide(found.cFileName);
+    return longName == name || shortAlias(found) == name;
+}
+
+// A waiting open looks at the lock this often: a writer holds it for a
+// millisecond or two, and a try is a single call.
+constexpr std::chrono::milliseconds lockPause{1};
+
+}  // namespace
+
+Win32Files::Win32Files(std::chrono::milliseconds lockWait) : lockWait_(lockWait) {
+    // A drive without its disk answers "not ready" rather than asking the
+    // user in a window, as DOS's critical-error handler of a BBS would.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+}
+
+std::optional<std::string> Win32Files::workingDirectory() {
+    DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0)
+        return std::nullopt;
+    std::wstring directory(needed, L'\0');
+    DWORD got = GetCurrentDirectoryW(needed, directory.data());
+    if (got == 0 || got >= needed)
+        return std::nullopt;
+    directory.resize(got);
+    return pcFromWideOrMarked(directory);
+}
+
+HostResult Win32Files::inspect(const std::string& path, HostEntry& entry) {
+    // No access asked for: the entry's facts only, even of a file another
+    // process holds; a directory opens only with backup semantics.
+    HANDLE handle = openShared(path, 0, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (handle == INVALID_HANDLE_VALUE)
+        return lastWindowsFailure();
+    HostResult described = describeHandle(handle, entry);
+    CloseHandle(handle);
+    if (described.ok() && !lastNameSpelledSo(path))
+        return HostResult::failure(ENOENT);
+    return described;
+}
+
+HostResult Win32Files::describe(int descriptor, HostEntry& entry) {
+    HANDLE handle = handleOf(descriptor);
+    if (handle == INVALID_HANDLE_VALUE)
+        return HostResult::failure(EBADF);
+    return describeHandle(handle, entry);
+}
+
+// Each entry by its long name and, where the volume keeps one that differs,
+// by its 8.3 short name too: DOS programs reached files through those. A name
+// that code page 437 cannot spell cannot be reached by a DOS name either.
+HostResult Win32Files::listDirectory(const std::string& path, std::vector<std::string>& names) {
+    std::string pattern = path;
+    if (pattern.empty() || pattern.back() != '\\')
+        pattern += '\\';
+    pattern += '*';
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileExW(wideFromPc(pattern).c_str(), FindExInfoStandard, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        // An empty drive root has no entry at all, not even "." and "..".
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) {
+            names.clear();
+            return HostResult::success();
+        }
+        return HostResult::failure(seamError(error));
+    }
+    names.clear();
+    do {
+        std::optional<std::string> name = pcFromWide(found.cFileName);
+        if (name)
+            names.push_back(*name);
+        if (std::optional<std::string> shortName = shortAlias(found))
+            names.push_back(*shortName);
+    } while (FindNextFileW(search, &found) != 0);
+    DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES)
+        return HostResult::failure(seamError(error));
+    return HostResult::success();
+}
+
+// BBS nodes may run at once on one display directory. A file opened for
+// writing holds an exclusive lock on all of it until its handle is closed, so
+// two runs never mix their bytes in one file: the second waits, then writes as
+// if it had started after the first ended. The wait is bounded, so a program
+// that keeps a lock cannot hold the caller for ever; a volume that cannot lock
+// (ERROR_NOT_SUPPORTED) leaves the run as it was without locks.
+HostResult Win32Files::lockedForWriting(HostResult opened) const {
+    if (!opened.ok())
+        return opened;
+    int descriptor = static_cast<int>(opened.value);
+    HANDLE handle = handleOf(descriptor);
+    const auto deadline = lockDeadline_.value_or(std::chrono::steady_clock::now() + lockWait_);
+    while (!lockWholeFile(handle)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
+            return opened;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            CloseHandle(releaseDescriptor(descriptor));
+            return HostResult::failure(EWOULDBLOCK);
+        }
+        std::this_thread::sleep_for(lockPause);
+    }
+    return opened;
+}
+
+HostResult Win32Files::openForReading(const std::string& path) {
+    return adopted(openShared(path, GENERIC_READ, OPEN_EXISTING), path);
+}
+
+// A read-only file is refused for every user, as DOS refused it; an
+// administrator's handle (or Wine's, run as root) would be granted.
+HostResult Win32Files::openForWriting(const std::string& path) {
+    HANDLE handle = openShared(path, GENERIC_WRITE, OPEN_EXISTING);
+    if (handle == INVALID_HANDLE_VALUE)
+        return openFailure(path);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) != 0 &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        CloseHandle(handle);
+        return HostResult::failure(EACCES);
+    }
+    return lockedForWriting(HostResult::success(adoptHandle(handle)));
+}
+
+HostResult Win32Files::create(const std::string& path) {
+    return lockedForWriting(adopted(openShared(path, GENERIC_WRITE, CREATE_NEW), path));
+}
+
+HostResult Win32Files::read(int descriptor, void* buffer, std::size_t size) {
+    HANDLE handle = handleOf(descriptor);
+    if (handle == INVALID_HANDLE_VALUE)
+        return HostResult::failure(EBADF);
+    DWORD got = 0;
+    DWORD wanted = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    if (ReadFile(handle, buffer, wanted, &got, nullptr) == 0) {
+        DWORD error = GetLastError();
+        // The writer of a pipe closed it: the end of the input.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF)
+            return HostResult::success(0);
+        return HostResult::failure(seamError(error));
+    }
+    return HostResult::success(static_cast<long>(got));
+}
+
+HostResult Win32Files::write(int descriptor, const void* buffer, std::size_t size) {
+    HANDLE handle = handleOf(descriptor);
+    if (handle == INVALID_HANDLE_VALUE)
+        return HostResult::failure(EBADF);
+    DWORD written = 0;
+    DWORD wanted = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    if (WriteFile(handle, buffer, wanted, &written, nullptr) == 0)
+        return lastWindowsFailure();
+    return HostResult::success(static_cast<long>(written));
+}
+
+HostResult Win32Files::truncate(int descriptor) {
+    HANDLE handle = handleOf(descriptor);
+    if (handle == INVALID_HANDLE_VALUE)
+        return HostResult::failure(EBADF);
+    // The file is cut where it starts; the next write goes on where the
+    // last one ended, as after ftruncate.
+    LARGE_INTEGER none{};
+    LARGE_INTEGER position{};
+    if (SetFilePointerEx(handle, none, &position, FILE_CURRENT) == 0 ||
+        SetFilePointerEx(handle, none, nullptr, FILE_BEGIN) == 0)
+        return lastWindowsFailure();
+    BOOL cut = SetEndOfFile(handle);
+    DWORD error = GetLastError();
+    SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+    if (cut == 0)
+        return HostResult::failure(seamError(error));
+    return HostResult::success();
+}
+
+HostResult Win32Files::close(int descriptor) {
+    HANDLE handle = releaseDescriptor(descriptor);
+    if (handle == INVALID_HANDLE_VALUE)
+        return HostResult::failure(EBADF);
+    // Closing the handle releases its lock.
+    if (CloseHandle(handle) == 0)
+        return lastWindowsFailure();
+    return HostResult::success();
+}
+
+// Windows variable names do not depend on case: greldock_drive_d is the
+// variable GRELDOCK_DRIVE_D, and is listed under that name.
+HostResult Win32Files::listEnvironment(const std::string& prefix,
+                                       std::vector<std::pair<std::string, std::string>>& found) {
+    found.clear();
+    LPWCH block = GetEnvironmentStringsW();
+    if (block == nullptr)
+        return lastWindowsFailure();
+    for (const wchar_t* entry = block; *entry != L'\0';) {
+        std::wstring_view variable(entry);
+        entry += variable.size() + 1;
+        // "=C:=C:\BBS" and its like are the shell's current directories, no variables.
+        std::size_t equals = variable.find(L'=', 1);
+        if (variable.starts_with(L'=') || equals == std::wstring_view::npos)
+            continue;
+        std::string name = pcFromWideOrMarked(variable.substr(0, equals));
+        if (name.size() < prefix.size() ||
+            !equalIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix))
+            continue;
+        found.emplace_back(toDosUpper(name), pcFromWideOrMarked(variable.substr(equals + 1)));
+    }
+    FreeEnvironmentStringsW(block);
+    return HostResult::success();
+}
+
+std::unique_ptr<HostFiles> nativeFiles() {
+    return std::make_unique<Win32Files>();
+}
+
+}  // namespace greldock

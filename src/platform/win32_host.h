@@ -1,0 +1,99 @@
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "platform/host_clock.h"
+#include "platform/host_files.h"
+#include "platform/host_process.h"
+#include "platform/shared_directory.h"
+
+namespace greldock {
+
+// The real host, through Win32 calls. Host paths are code page 437 bytes with
+// '\' between names ("C:\BBS\DISPLAY\57.BBS"); descriptors are small numbers
+// standing for handles, 0 to 2 for the standard ones, as on POSIX.
+class Win32Files final : public HostFiles {
+  public:
+    // lockWait: how long an open for writing waits for another process's lock.
+    explicit Win32Files(std::chrono::milliseconds lockWait = writeLockWait);
+
+    std::optional<std::string> workingDirectory() override;
+    HostResult inspect(const std::string& path, HostEntry& entry) override;
+    HostResult describe(int descriptor, HostEntry& entry) override;
+    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
+    HostResult openForReading(const std::string& path) override;
+    HostResult openForWriting(const std::string& path) override;
+    HostResult create(const std::string& path) override;
+    HostResult read(int descriptor, void* buffer, std::size_t size) override;
+    HostResult write(int descriptor, const void* buffer, std::size_t size) override;
+    HostResult truncate(int descriptor) override;
+    HostResult close(int descriptor) override;
+    HostResult listEnvironment(const std::string& prefix,
+                               std::vector<std::pair<std::string, std::string>>& found) override;
+    // As PosixFiles::setLockDeadline.
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
+        lockDeadline_ = deadline;
+    }
+
+  private:
+    HostResult lockedForWriting(HostResult opened) const;
+
+    std::chrono::milliseconds lockWait_;
+    std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
+};
+
+class Win32Process final : public HostProcess {
+  public:
+    bool standardInputIsTerminal() override;
+    bool standardOutputIsTerminal() override;
+    TerminalSize terminalSize() override;
+    void writeOutput(std::string_view bytes) override;
+    void ignoreInterruptKeys() override;
+    void restoreInterruptKeys() override;
+    bool holdHangUps() override;
+    void releaseHangUps() override;
+    void awaitKeyPress() override;
+};
+
+// The real host's shared directories, through Win32 calls, beside the host
+// files whose lock waits they set.
+class Win32SharedDirectory final : public SharedDirectory {
+  public:
+    explicit Win32SharedDirectory(Win32Files& files) : files_(files) {}
+
+    HostResult lockDirectory(const std::string& path) override;
+    HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult openForAppending(const std::string& path) override;
+    HostResult rename(const std::string& from, const std::string& to) override;
+    HostResult remove(const std::string& path) override;
+    HostResult processExists(long process) override;
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        files_.setLockDeadline(deadline);
+    }
+
+  private:
+    Win32Files& files_;
+};
+
+class Win32Clock final : public HostClock {
+  public:
+    std::string timeStamp() override;
+};
+
+// The descriptors of this layer, shared by every object of the process.
+int adoptHandle(HANDLE handle);
+HANDLE handleOf(int descriptor);
+// Forgets a descriptor and gives its handle, for the caller to close.
+HANDLE releaseDescriptor(int descriptor);
+
+// Opens a path with CreateFileW, sharing read, write and delete with every
+// other process, as DOS opened files without a sharing mode.
+HANDLE openShared(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0);
+// Takes an exclusive lock on a whole file without waiting.
+bool lockWholeFile(HANDLE handle);
+
+}  // namespace greldock

@@ -1,0 +1,300 @@
+// The Windows layer on a real scratch directory: files, refusals, listings
+// through code page 437, the drive table and locks held by a second process.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/drive_table.h"
+#include "platform/host_error.h"
+#include "platform/host_locator.h"
+#include "platform/host_path.h"
+#include "platform/win32_errors.h"
+#include "platform/win32_host.h"
+#include "platform/win32_text.h"
+#include "support/temp_tree.h"
+#include "textio/host_failures.h"
+
+namespace greldock {
+namespace {
+
+using testing::TempTree;
+
+std::string readAll(Win32Files& files, const std::string& path) {
+    HostResult opened = files.openForReading(path);
+    EXPECT_TRUE(opened.ok()) << path;
+    std::string bytes;
+    char block[64];
+    for (;;) {
+        HostResult got = files.read(static_cast<int>(opened.value), block, sizeof block);
+        if (!got.ok() || got.value == 0)
+            break;
+        bytes.append(block, static_cast<std::size_t>(got.value));
+    }
+    files.close(static_cast<int>(opened.value));
+    return bytes;
+}
+
+void writeAll(Win32Files& files, int descriptor, const std::string& bytes) {
+    HostResult written = files.write(descriptor, bytes.data(), bytes.size());
+    ASSERT_TRUE(written.ok());
+    ASSERT_EQ(static_cast<std::size_t>(written.value), bytes.size());
+}
+
+// Makes a file by its UTF-16 name, as another Windows program would.
+void makeWideFile(const std::string& directory, const std::wstring& name) {
+    std::wstring path = wideFromPc(directory) + L"\\" + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+}
+
+TEST(Win32Files, CreateWritesAndAnOutputOpenKeepsTheBytesUntilItCutsThem) {
+    TempTree tree;
+    Win32Files files;
+    const std::string path = tree.path("NOTICE.BBS");
+    HostResult created = files.create(path);
+    ASSERT_TRUE(created.ok());
+    writeAll(files, static_cast<int>(created.value), "OLD NOTICE\r\n");
+    ASSERT_TRUE(files.close(static_cast<int>(created.value)).ok());
+    EXPECT_TRUE(isAlreadyExists(files.create(path).error));
+
+    HostResult opened = files.openForWriting(path);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(readAll(files, path), "OLD NOTICE\r\n");  // the open alone cuts nothing
+    ASSERT_TRUE(files.truncate(static_cast<int>(opened.value)).ok());
+    writeAll(files, static_cast<int>(opened.value), "NEW\r\n");
+    ASSERT_TRUE(files.close(static_cast<int>(opened.value)).ok());
+    EXPECT_EQ(readAll(files, path), "NEW\r\n");
+
+    HostEntry byPath;
+    HostEntry byDescriptor;
+    ASSERT_TRUE(files.inspect(path, byPath).ok());
+    HostResult again = files.openForReading(path);
+    ASSERT_TRUE(files.describe(static_cast<int>(again.value), byDescriptor).ok());
+    files.close(static_cast<int>(again.value));
+    EXPECT_FALSE(byPath.isDirectory);
+    EXPECT_EQ(byPath.identity, byDescriptor.identity);
+}
+
+TEST(Win32Files, RefusalsBecomeTheFailuresOfTheirStage) {
+    TempTree tree;
+    Win32Files files;
+    tree.writeFile("LOCKED.BBS", "x");
+    SetFileAttributesW(wideFromPc(tree.path("LOCKED.BBS")).c_str(), FILE_ATTRIBUTE_READONLY);
+    HostEntry entry;
+    ASSERT_TRUE(files.inspect(tree.path("LOCKED.BBS"), entry).ok());
+    EXPECT_TRUE(entry.readOnly);
+
+    struct Case {
+        const char* what;
+        HostResult result;
+        HostStage stage;
+        FailureNumber failure;
+    };
+    const Case cases[] = {
+        {"a missing file", files.openForReading(tree.path("MISSING.TXT")),
+         HostStage::LookUpLastName, FailureNumber::FileNotFound},
+        {"a missing directory", files.openForReading(tree.path("NONE/MISSING.TXT")),
+         HostStage::LookUpDirectory, FailureNumber::PathNotFound},
+        {"a read-only file for output", files.openForWriting(tree.path("LOCKED.BBS")),
+         HostStage::LookUpLastName, FailureNumber::PathFileAccessError},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.result.ok()) << c.what;
+        EXPECT_EQ(failureForHostError(c.stage, c.result.error), c.failure) << c.what;
+    }
+    SetFileAttributesW(wideFromPc(tree.path("LOCKED.BBS")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Each Windows error the layer can meet, through the seam's error number, as
+// the failure of the stage it happens at.
+TEST(Win32Errors, EachWindowsErrorBecomesItsFailure) {
+    struct Case {
+        DWORD windowsError;
+        HostStage stage;
+        FailureNumber failure;
+    };
+    const Case cases[] = {
+        {ERROR_FILE_NOT_FOUND, HostStage::LookUpLastName, FailureNumber::FileNotFound},
+        {ERROR_PATH_NOT_FOUND, HostStage::LookUpDirectory, FailureNumber::PathNotFound},
+        {ERROR_INVALID_NAME, HostStage::LookUpDirectory, FailureNumber::PathNotFound},
+        {ERROR_TOO_MANY_OPEN_FILES, HostStage::LookUpLastName, FailureNumber::TooManyFiles},
+        {ERROR_ACCESS_DENIED, HostStage::LookUpLastName, FailureNumber::PathFileAccessError},
+        {ERROR_SHARING_VIOLATION, HostStage::LookUpLastName, FailureNumber::PermissionDenied},
+        {ERROR_LOCK_VIOLATION, HostStage::Write, FailureNumber::PermissionDenied},
+        {ERROR_WRITE_PROTECT, HostStage::Create, FailureNumber::PermissionDenied},
+        {ERROR_FILENAME_EXCED_RANGE, HostStage::LookUpLastName, FailureNumber::BadFileName},
+        {ERROR_NOT_READY, HostStage::LookUpDirectory, FailureNumber::DiskNotReady},
+        {ERROR_INVALID_DRIVE, HostStage::LookUpDirectory, FailureNumber::DeviceUnavailable},
+        {ERROR_DISK_FULL, HostStage::Create, FailureNumber::TooManyFiles},
+        {ERROR_HANDLE_DISK_FULL, HostStage::Create, FailureNumber::TooManyFiles},
+        {ERROR_DISK_FULL, HostStage::Write, FailureNumber::DiskFull},
+        {ERROR_HANDLE_DISK_FULL, HostStage::Write, FailureNumber::DiskFull},
+        {ERROR_CRC, HostStage::Read, FailureNumber::DeviceIoError},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(failureForHostError(c.stage, seamError(c.windowsError)), c.failure)
+            << "Windows error " << c.windowsError;
+    }
+}
+
+// Names come back in code page 437, whatever their case; a name code page 437
+// cannot spell is left out, since no DOS name reaches it.
+TEST(Win32Files, ListingsGiveNamesInCodePage437) {
+    TempTree tree;
+    Win32Files files;
+    makeWideFile(tree.root(), L"ReadMe.TXT");
+    makeWideFile(tree.root(), L"Caf\u00c9.txt");     // byte 0x90 in code page 437
+    makeWideFile(tree.root(), L"\u00c7a.BBS");       // byte 0x80
+    makeWideFile(tree.root(), L"\u4e2d\u6587.txt");  // no code page 437 form
+    std::vector<std::string> names;
+    ASSERT_TRUE(files.listDirectory(tree.root(), names).ok());
+    for (const std::string& expected : {std::string("ReadMe.TXT"), std::string("Caf\x90.txt"),
+                                        std::string("\x80"
+                                                    "a.BBS")}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    }
+    for (const std::string& name : names) EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    // Windows would open any spelling; the layer takes the exact one alone, so
+    // that a look-up goes through the listing as on Linux.
+    HostEntry entry;
+    EXPECT_TRUE(files.inspect(tree.path("ReadMe.TXT"), entry).ok());
+    EXPECT_TRUE(isNotFound(files.inspect(tree.path("README.TXT"), entry).error));
+    EXPECT_TRUE(isNotFound(files.listDirectory(tree.path("NONE"), names).error) ||
+                isNotADirectory(files.listDirectory(tree.path("NONE"), names).error));
+}
+
+TEST(Win32Files, TheLocatorReachesMixedCaseAndCodePage437NamesByTheirDosNames) {
+    TempTree tree;
+    Win32Files files;
+    tree.makeDirectory("Bbs/Display");
+    makeWideFile(tree.path("Bbs/Display"), L"Caf\u00c9.txt");
+    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
+    HostLocation found = locateHostPath(files, drives, "C:\\BBS\\DISPLAY\\CAF\x90.TXT");
+    ASSERT_EQ(found.status, HostLocation::Status::Found);
+    EXPECT_EQ(readAll(files, found.hostPath), "");
+    HostLocation missing = locateHostPath(files, drives, "C:\\BBS\\DISPLAY\\57.BBS");
+    EXPECT_EQ(missing.status, HostLocation::Status::LastNameMissing);
+    EXPECT_EQ(hostNameOf(missing.hostPath), "57.BBS");
+}
+
+TEST(Win32Drives, ADriveExistsWhenItsRootDoesAndAVariableMapsOneOntoADirectory) {
+    TempTree tree;
+    Win32Files files;
+    SetEnvironmentVariableW(L"greldock_drive_q", wideFromPc(tree.root() + "\\").c_str());
+    DriveTable drives = DriveTable::fromHost(files);
+    SetEnvironmentVariableW(L"greldock_drive_q", nullptr);
+    EXPECT_TRUE(drives.exists('C'));
+    EXPECT_EQ(drives.hostRoot('C'), "C:\\");
+    ASSERT_TRUE(drives.exists('Q'));  // Windows variable names ignore case
+    EXPECT_EQ(drives.hostRoot('Q'), tree.root());
+}
+
+TEST(Win32Drives, TheWorkingDirectorySetsTheCurrentDriveAndDirectory) {
+    TempTree tree;
+    tree.makeDirectory("BBS/NODE1");
+    DriveTable drives =
+        DriveTable::fromRoots({{'C', "C:\\"}, {'E', tree.root()}}, tree.path("bbs/node1"));
+    EXPECT_EQ(drives.currentDrive(), 'E');
+    EXPECT_EQ(drives.currentDirectory(), (std::vector<std::string>{"BBS", "NODE1"}));
+    DriveTable unc = DriveTable::fromRoots({{'C', "C:\\"}}, "\\\\server\\share\\bbs");
+    EXPECT_EQ(unc.currentDrive(), 'C');
+    EXPECT_TRUE(unc.currentDirectory().empty());
+}
+
+// Starts the lock holder on a path and waits until it says it holds the lock;
+// gives its process handle.
+HANDLE holdLock(const std::string& kind, const std::string& path, int milliseconds) {
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    EXPECT_NE(CreatePipe(&readEnd, &writeEnd, &inherited, 0), 0);
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    std::wstring command = L"\"" + wideFromPc(GRELDOCK_LOCK_HOLDER) + L"\" " + wideFromPc(kind) +
+                           L" \"" + wideFromPc(path) + L"\" " + std::to_wstring(milliseconds);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION started{};
+    EXPECT_NE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &started),
+              0);
+    CloseHandle(writeEnd);
+    CloseHandle(started.hThread);
+    char word[4] = {};
+    DWORD got = 0;
+    EXPECT_NE(ReadFile(readEnd, word, sizeof word, &got, nullptr), 0);
+    EXPECT_EQ(std::string(word, got), "held");
+    CloseHandle(readEnd);
+    return started.hProcess;
+}
+
+int waitForHolder(HANDLE process) {
+    WaitForSingleObject(process, INFINITE);
+    DWORD status = 1;
+    GetExitCodeProcess(process, &status);
+    CloseHandle(process);
+    return static_cast<int>(status);
+}
+
+TEST(Win32Locks, AWriterWaitsForAnotherProcessAndGivesUpAtItsDeadline) {
+    TempTree tree;
+    tree.writeFile("1.BBS", "");
+    const std::string path = tree.path("1.BBS");
+    HANDLE holder = holdLock("file", path, 1500);
+
+    Win32Files impatient(std::chrono::milliseconds(100));
+    HostResult refused = impatient.openForWriting(path);
+    EXPECT_TRUE(isLockHeld(refused.error));
+    EXPECT_EQ(failureForHostError(HostStage::LookUpLastName, refused.error),
+              FailureNumber::PermissionDenied);
+
+    Win32Files patient(std::chrono::milliseconds(20000));
+    HostResult waited = patient.openForWriting(path);
+    EXPECT_TRUE(waited.ok());
+    patient.close(static_cast<int>(waited.value));
+    EXPECT_EQ(waitForHolder(holder), 0);
+}
+
+TEST(Win32Locks, TheNodeLockIsALockFileThatStaysInTheDirectory) {
+    TempTree tree;
+    HANDLE holder = holdLock("directory", tree.root(), 1000);
+    Win32Files files;
+    Win32SharedDirectory directories(files);
+    EXPECT_TRUE(isLockHeld(directories.lockDirectory(tree.root()).error));
+    EXPECT_EQ(waitForHolder(holder), 0);
+    HostResult locked = directories.lockDirectory(tree.root());
+    ASSERT_TRUE(locked.ok());
+    files.close(static_cast<int>(locked.value));
+    EXPECT_TRUE(tree.exists(".greldock-door.lock"));
+}
+
+TEST(Win32Files, ATemporaryFileReplacesItsTargetInOneStep) {
+    TempTree tree;
+    Win32Files files;
+    Win32SharedDirectory directories(files);
+    tree.writeFile("TRIBBS.SYS", "OLD\r\n");
+    std::string temporary;
+    HostResult created = directories.createTemporary(tree.root(), temporary);
+    ASSERT_TRUE(created.ok());
+    EXPECT_EQ(temporaryFileProcess(hostNameOf(temporary)),
+              static_cast<long>(GetCurrentProcessId()));
+    writeAll(files, static_cast<int>(created.value), "NEW\r\n");
+    files.close(static_cast<int>(created.value));
+    ASSERT_TRUE(directories.rename(temporary, tree.path("TRIBBS.SYS")).ok());
+    EXPECT_EQ(tree.readFile("TRIBBS.SYS"), "NEW\r\n");
+    EXPECT_FALSE(tree.exists(hostNameOf(temporary)));
+    EXPECT_EQ(directories.processExists(static_cast<long>(GetCurrentProcessId())).value, 1);
+}
+
+}  // namespace
+}  // namespace greldock
