@@ -17,6 +17,9 @@ jobs=${GRELDOCK_JOBS:-$(nproc)}
 build=$top/build-x86_64-w64-mingw32
 linux=$top/build
 export WINEPREFIX=$build/wine-prefix WINEDEBUG=-all
+# Wine spells the host's file names in the locale's character set, and only a
+# UTF-8 one holds every code page 437 name; a fresh machine may set no locale.
+export LC_ALL=C.UTF-8
 # Wine's own temporary files go below the build too.
 export TMPDIR=$build/tmp
 mkdir -p "$TMPDIR"
