@@ -5,13 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <cstddef>
+#include <string>
 #include <vector>
-
-#include "support/temp_tree.h"
 
 namespace greldock::fuzzing {
 
@@ -60,26 +56,6 @@ void snapshotInto(const std::string& top, const std::string& below, TreeSnapshot
 }
 
 }  // namespace
-
-void require(bool holds, const char* rule) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "\n*** rule broken: %s\n", rule);
-    std::abort();
-}
-
-const std::string& scratchDirectory() {
-    static const testing::TempTree scratch("greldock-fuzz");
-    return scratch.root();
-}
-
-void emptyHostDirectory(const std::string& path) {
-    std::error_code ignored;
-    std::vector<std::filesystem::path> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
-        entries.push_back(entry.path());
-    for (const auto& entry : entries) std::filesystem::remove_all(entry, ignored);
-}
 
 void writeHostFile(const std::string& path, std::string_view bytes, unsigned mode) {
     int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -2,38 +2,15 @@
 // scratch.cpp: plain files in a scratch tree, without POSIX modes or links.
 // The harnesses that look at modes, links and descriptors stay POSIX only.
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
-#include <vector>
 
 #include "scratch.h"
-#include "support/temp_tree.h"
 
 namespace greldock::fuzzing {
-
-void require(bool holds, const char* rule) {
-    if (holds)
-        return;
-    std::fprintf(stderr, "\n*** rule broken: %s\n", rule);
-    std::abort();
-}
-
-const std::string& scratchDirectory() {
-    static const testing::TempTree scratch("greldock-fuzz");
-    return scratch.root();
-}
-
-void emptyHostDirectory(const std::string& path) {
-    std::error_code ignored;
-    std::vector<std::filesystem::path> entries;
-    for (const auto& entry : std::filesystem::directory_iterator(path, ignored))
-        entries.push_back(entry.path());
-    for (const auto& entry : entries) std::filesystem::remove_all(entry, ignored);
-}
 
 // Windows files have no mode bits: the mode is not kept.
 void writeHostFile(const std::string& path, std::string_view bytes, unsigned /*mode*/) {

@@ -10,10 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
-#include <utility>
-
-#include "support/emulator.h"
-#include "support/temp_tree.h"
 
 extern char** environ;
 
@@ -153,59 +149,6 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     if (WIFSIGNALED(status))
         result.endingSignal = WTERMSIG(status);
     return result;
-}
-
-// The emulator and its options, none in a native build.
-const char* const emulatorWords[] = {GRELDOCK_EMULATOR_WORDS nullptr};
-
-bool builtProgramsRunUnderEmulator() {
-    return emulatorWords[0] != nullptr;
-}
-
-ProgramCommand builtProgramCommand(const std::string& binary,
-                                   const std::vector<std::string>& arguments,
-                                   const std::string& name) {
-    ProgramCommand command;
-    if (!builtProgramsRunUnderEmulator()) {
-        command.path = binary;
-        command.arguments.push_back(name.empty() ? binary : name);
-    } else {
-        for (const char* const* word = emulatorWords; *word != nullptr; ++word)
-            command.arguments.emplace_back(*word);
-        command.path = command.arguments.front();
-        // qemu-user gives the program the argv[0] that -0 names.
-        if (!name.empty())
-            command.arguments.insert(command.arguments.end(), {"-0", name});
-        command.arguments.push_back(binary);
-    }
-    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
-    return command;
-}
-
-SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) {
-    ProcessCall call;
-    call.arguments = builtProgramCommand(GRELDOCK_BINARY).arguments;
-    call.environment = {{"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"}};
-    call.workingDirectory = driveC;
-    call.output = options.output;
-    call.openFileLimit = options.openFileLimit;
-    return spawnProcess(call);
-}
-
-ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
-    ProcessCall process;
-    process.arguments =
-        builtProgramCommand(call.binary.empty() ? std::string(GRELDOCK_BINARY) : call.binary,
-                            call.arguments)
-            .arguments;
-    std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC, "PATH=/usr/bin:/bin"};
-    environment.insert(environment.end(), call.extraEnvironment.begin(),
-                       call.extraEnvironment.end());
-    process.environment = std::move(environment);
-    process.workingDirectory = driveC;
-    process.captureErrors = call.captureErrors;
-    SpawnedRun run = spawnProcess(process);
-    return {run.exitStatus, std::move(run.output)};
 }
 
 }  // namespace greldock::testing

@@ -8,11 +8,9 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "platform/win32_text.h"
 #include "support/spawn_options.h"
-#include "support/temp_tree.h"
 #include "support/win32_spawn.h"
 
 namespace greldock::testing {
@@ -176,46 +174,6 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     }
     result.exitStatus = waitForWindowsProcess(process);
     return result;
-}
-
-// The programs are Windows programs, started as they are: the tests
-// themselves run under Wine, and the programs they start run beside them.
-bool builtProgramsRunUnderEmulator() {
-    return false;
-}
-
-ProgramCommand builtProgramCommand(const std::string& binary,
-                                   const std::vector<std::string>& arguments,
-                                   const std::string& name) {
-    ProgramCommand command;
-    command.path = binary;
-    command.arguments.push_back(name.empty() ? binary : name);
-    command.arguments.insert(command.arguments.end(), arguments.begin(), arguments.end());
-    return command;
-}
-
-SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) {
-    ProcessCall call;
-    call.arguments = {GRELDOCK_BINARY};
-    call.environment = {{"GRELDOCK_DRIVE_C=" + driveC}};
-    call.workingDirectory = driveC;
-    call.output = options.output;
-    call.openFileLimit = options.openFileLimit;
-    return spawnProcess(call);
-}
-
-ProgramRun runProgram(const std::string& driveC, const ProgramCall& call) {
-    ProcessCall process;
-    process.arguments = {call.binary.empty() ? std::string(GRELDOCK_BINARY) : call.binary};
-    process.arguments.insert(process.arguments.end(), call.arguments.begin(), call.arguments.end());
-    std::vector<std::string> environment = {"GRELDOCK_DRIVE_C=" + driveC};
-    environment.insert(environment.end(), call.extraEnvironment.begin(),
-                       call.extraEnvironment.end());
-    process.environment = std::move(environment);
-    process.workingDirectory = driveC;
-    process.captureErrors = call.captureErrors;
-    SpawnedRun run = spawnProcess(process);
-    return {run.exitStatus, std::move(run.output)};
 }
 
 }  // namespace greldock::testing
