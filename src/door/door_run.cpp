@@ -9,6 +9,7 @@
 #include "door/drop_file_install.h"
 #include "door/lock_watch.h"
 #include "door/node_lock.h"
+#include "door/notice_history.h"
 #include "run/notice_run.h"
 
 namespace greldock {
@@ -34,6 +35,8 @@ class DoorOutput {
     bool toScreenLog() const { return screen_ != standardErrorDescriptor; }
     int screen() const { return screen_; }
     void useScreenLog(int descriptor) { screen_ = descriptor; }
+    std::optional<int> history() const { return history_; }
+    void useHistory(int descriptor) { history_ = descriptor; }
     HostFiles& files() { return files_; }
     SharedDirectory& directories() { return host_.directories; }
     const LockWatch& watch() const { return files_; }
@@ -63,7 +66,24 @@ class DoorOutput {
     DoorHost& host_;
     LockWatch& files_;
     int screen_ = standardErrorDescriptor;
+    std::optional<int> history_;
 };
+
+// Adds the notice this run wrote, if any, to the history, before another
+// node's run can empty the notice file.
+void recordHistory(DoorOutput& out, const DriveTable& drives,
+                   const ClassicPreparation& preparation) {
+    if (!out.history())
+        return;
+    const ClassicValues& values = preparation.reading.converted->values;
+    constexpr std::size_t nodeIndex = 11;
+    std::string header = out.host().clock.timeStamp() + " node " +
+                         shownValue(classicFields()[nodeIndex].type, values[nodeIndex]) +
+                         ", user " + values[0].text;
+    if (std::optional<std::string> problem =
+            appendNoticeToHistory(out.files(), drives, preparation.bbsPath, *out.history(), header))
+        out.say(*problem);
+}
 
 std::string secondsText(int seconds) {
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
@@ -115,6 +135,7 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
                     secondsText(options.waitSeconds) + "; the run stopped there");
             status = doorLockTimedOut;
         }
+        recordHistory(out, locator.drives(), preparation);
     }
     out.files().close(lock.descriptor);
     return status;
@@ -159,7 +180,21 @@ int runDoor(DoorHost& host, const DoorOptions& options) {
         }
         out.useScreenLog(static_cast<int>(opened.value));
     }
+    if (options.historyPath) {
+        HostResult opened = host.directories.openForAppending(*options.historyPath);
+        if (!opened.ok()) {
+            out.say("cannot open the history " + *options.historyPath + ": " +
+                    hostErrorText(opened.error));
+            if (out.toScreenLog())
+                files.close(out.screen());
+            host.process.restoreInterruptKeys();
+            return doorWrongArgument;
+        }
+        out.useHistory(static_cast<int>(opened.value));
+    }
     int status = prepareAndRun(out, options);
+    if (out.history())
+        files.close(*out.history());
     if (out.toScreenLog())
         files.close(out.screen());
     host.process.restoreInterruptKeys();

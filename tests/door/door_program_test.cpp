@@ -257,7 +257,7 @@ struct WrongCommand {
 
 const WrongCommand wrongCommands[] = {
     {"no_drop_file", {}, "no drop file named"},
-    {"unknown_option", {"--node", "1", "door.sys"}, "unknown option \"--node\""},
+    {"unknown_option", {"--nodes", "1", "door.sys"}, "unknown option \"--nodes\""},
     {"unknown_format", {"--format", "dorinfo", "door.sys"}, "unknown format \"dorinfo\""},
     {"format_without_value", {"door.sys", "--format"}, "--format needs a value"},
     {"negative_wait", {"--wait", "-1", "door.sys"}, "--wait takes whole seconds"},
@@ -298,6 +298,32 @@ TEST(DoorProgram, AScreenLogThatCannotBeOpenedIsAWrongArgument) {
     EXPECT_NE(run.standardError.find("cannot open the screen log no/such/dir/screen.log"),
               std::string::npos)
         << run.standardError;
+    EXPECT_EQ(snapshotOf(tree), before);
+}
+
+// On a board whose standard error is the caller's screen, a wrong command
+// line with a screen log says so only in the log, with the words the board
+// passed, in the log's CR LF lines.
+TEST(DoorProgram, AWrongArgumentGoesToTheScreenLogItNames) {
+    TempTree tree;
+    TempTree logs;
+    writeBoard(tree, 10);
+    std::vector<TreeEntry> before = snapshotOf(tree);
+    const std::string log = logs.path("node{node}.log");
+    DoorProgramRun run = runDoorProgram(
+        tree.root(), {"--screen", log, "--wait", "soon", "node{node}/door.sys", "2", "17"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError, "");
+    const std::string written = logs.readFile("node2.log");
+    EXPECT_TRUE(std::regex_search(
+        written,
+        std::regex("^[0-9T:+-]+ command line: \"--screen\" \"[^\"]*node\\{node\\}\\.log\" "
+                   "\"--wait\" \"soon\" \"node\\{node\\}/door.sys\" \"2\" \"17\"\r\n"
+                   "greldock-door: --wait takes whole seconds from 0 to 86400, not \"soon\"\r\n"
+                   "usage: greldock-door ")))
+        << written;
+    EXPECT_TRUE(written.ends_with("DROPFILE [NODE [SOCKET]]\r\n")) << written;
     EXPECT_EQ(snapshotOf(tree), before);
 }
 

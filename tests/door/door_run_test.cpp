@@ -323,5 +323,46 @@ TEST(DoorScreenLog, TakesTheDoorsOwnLinesAfterTheRunsFirstLine) {
     EXPECT_TRUE(log.ends_with("\r\n")) << log;
 }
 
+// The history keeps every caller reported, each behind a line with the time,
+// the node and the user number, while the notice file holds only the last;
+// a caller not to report adds nothing.
+TEST(DoorHistory, KeepsEachNoticeBehindItsOwnHeader) {
+    DoorBoard board;
+    board.options.historyPath = board.logs.path("history.log");
+    ASSERT_EQ(board.run(), 0) << board.allMessages();
+    const std::string first = board.tree.readFile("BBS/DISPLAY/1.BBS");
+    ASSERT_FALSE(first.empty());
+    const std::string firstEntry = board.clock.time + " node 3, user 1234\r\n" + first;
+    EXPECT_EQ(board.logs.readFile("history.log"), firstEntry);
+
+    board.tree.writeFile("node1/door32.sys",
+                         crlf(withLine(withLine(door32Lines, 5, "77"), 11, "2")));
+    board.clock.time = "2025-03-01T14:06:00+01:00";
+    ASSERT_EQ(board.run(), 0) << board.allMessages();
+    const std::string second = board.tree.readFile("BBS/DISPLAY/1.BBS");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(board.logs.readFile("history.log"),
+              firstEntry + board.clock.time + " node 2, user 77\r\n" + second);
+
+    board.tree.writeFile("node1/door32.sys", crlf(withLine(door32Lines, 8, "30")));
+    ASSERT_EQ(board.run(), 0) << board.allMessages();
+    EXPECT_EQ(board.tree.readFile("BBS/DISPLAY/1.BBS"), "");
+    EXPECT_EQ(board.logs.readFile("history.log"),
+              firstEntry + "2025-03-01T14:06:00+01:00 node 2, user 77\r\n" + second);
+}
+
+// A history that cannot be opened is a wrong command line, found before
+// anything is written, so that no caller is reported without it.
+TEST(DoorHistory, ThatCannotBeOpenedStopsTheRunBeforeAnyWrite) {
+    DoorBoard board;
+    board.options.historyPath = board.logs.path("missing/history.log");
+    EXPECT_EQ(board.run(), 2);
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+    EXPECT_EQ(board.tree.readFile("BBS/DISPLAY/1.BBS"), oldNotice);
+    EXPECT_NE(board.allMessages().find("cannot open the history " + *board.options.historyPath),
+              std::string::npos)
+        << board.allMessages();
+}
+
 }  // namespace
 }  // namespace greldock::testing

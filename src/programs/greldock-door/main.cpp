@@ -6,6 +6,7 @@
 #include "door/door_options.h"
 #include "door/door_process.h"
 #include "door/door_run.h"
+#include "door/wrong_command.h"
 #include "platform/host_clock.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
@@ -25,7 +26,14 @@ constexpr std::string_view help =
     "  --screen FILE    append greldock's screen and this program's messages to\n"
     "                   FILE (else standard error); nothing is ever written to\n"
     "                   standard output, nor with --screen to standard error\n"
+    "  --history FILE   append each notice written to FILE, after a line with the\n"
+    "                   time, the node and the user number\n"
     "  --wait SECONDS   how long to wait for another node's lock (default 30)\n"
+    "  --node N         the node number, put in place of {node} in DROPFILE and the\n"
+    "                   files above; a NODE after DROPFILE says the same, and a\n"
+    "                   SOCKET after it (a board such as Magicka appends both) is\n"
+    "                   ignored\n"
+    "A wrong command line is reported in the --screen file when it names one.\n"
     "Exit status: 0 a normal end or no user to process, 1 a stage failed (greldock's\n"
     "trap exit), 2 a wrong argument, 3 an untrapped failure, 4 the drop file cannot\n"
     "be read, converted or put in place (nothing written), 5 a lock stayed held\n"
@@ -46,6 +54,12 @@ int main(int argc, char** argv) {
     const std::vector<std::string> spelled = greldock::programArguments(argc, argv);
     std::vector<std::string_view> arguments(spelled.begin(), spelled.end());
     greldock::DoorCommand command = greldock::parseDoorCommand(arguments);
+    const std::unique_ptr<greldock::HostClock> clock = greldock::nativeClock();
+    greldock::DoorHost host{
+        files, *native.directories, process, *clock, [&files](std::string_view line) {
+            toStandardError(files,
+                            std::string(greldock::doorMessagePrefix) + std::string(line) + "\n");
+        }};
     switch (command.kind) {
         case greldock::DoorCommand::Kind::Help:
             process.writeOutput(std::string(greldock::doorUsage) + std::string(help));
@@ -54,17 +68,12 @@ int main(int argc, char** argv) {
             process.writeOutput("greldock-door " GRELDOCK_VERSION "\n");
             return 0;
         case greldock::DoorCommand::Kind::Wrong:
-            toStandardError(files, "greldock-door: " + command.refusal + "\n" +
-                                       std::string(greldock::doorUsage));
+            if (!greldock::logWrongCommand(host, command, arguments))
+                toStandardError(files, "greldock-door: " + command.refusal + "\n" +
+                                           std::string(greldock::doorUsage));
             return greldock::doorWrongArgument;
         case greldock::DoorCommand::Kind::Run:
             break;
     }
-    const std::unique_ptr<greldock::HostClock> clock = greldock::nativeClock();
-    greldock::DoorHost host{
-        files, *native.directories, process, *clock, [&files](std::string_view line) {
-            toStandardError(files,
-                            std::string(greldock::doorMessagePrefix) + std::string(line) + "\n");
-        }};
     return greldock::runDoor(host, command.options);
 }
