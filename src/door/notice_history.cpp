@@ -24,8 +24,8 @@ struct NoticeBytes {
 NoticeBytes readNotice(HostFiles& files, const std::string& hostPath) {
     NoticeBytes notice;
     auto refused = [&](int error) {
-        notice.problem = "cannot read the notice file " + hostPath +
-                         " for the history: " + hostErrorText(error);
+        notice.problem =
+            "cannot read the notice file " + hostPath + " for the history: " + hostErrorText(error);
         return notice;
     };
     HostResult opened = files.openForReading(hostPath);
