@@ -11,7 +11,7 @@ namespace greldock {
 // anywhere, so the console writes plain bytes and no key is ever awaited, and
 // every byte meant for standard output goes to the screen log instead (a file,
 // or standard error), because a BBS may have joined standard output to the
-// caller's line. The interrupt keys are handled by the real process.
+// caller's line. The interrupt keys and the hang-ups are the real process's.
 class DoorProcess final : public HostProcess {
   public:
     DoorProcess(HostFiles& files, int screenDescriptor, HostProcess& interrupts)
@@ -24,9 +24,8 @@ class DoorProcess final : public HostProcess {
     void writeOutput(std::string_view bytes) override;
     void ignoreInterruptKeys() override { interrupts_.ignoreInterruptKeys(); }
     void restoreInterruptKeys() override { interrupts_.restoreInterruptKeys(); }
-    // greldock-door itself holds the hang-ups around its writes and the run's.
-    bool holdHangUps() override { return true; }
-    void releaseHangUps() override {}
+    bool holdHangUps() override { return interrupts_.holdHangUps(); }
+    void releaseHangUps() override { interrupts_.releaseHangUps(); }
     void awaitKeyPress() override {}
 
   private:

@@ -118,13 +118,14 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
                 "; nothing written");
         return doorDropFileRefused;
     }
-    out.directories().setLockDeadline(deadline);
     removeStaleTemporaryFiles(out.files(), out.directories(), directory);
-    // From the first write on, a hang-up waits until every file is closed.
+    // A hang-up waits for the replacement, so that no temporary file is left;
+    // the run then holds it only while it writes a file of its own.
     out.process().holdHangUps();
     std::optional<std::string> failure =
         replaceHostFile(out.files(), out.directories(), directory, preparation.targetHostPath,
                         preparation.written->bytes);
+    out.process().releaseHangUps();
     int status = doorDropFileRefused;
     if (failure) {
         out.say(*failure + "; the drop file is unchanged");
@@ -198,8 +199,6 @@ int runDoor(DoorHost& host, const DoorOptions& options) {
     if (out.toScreenLog())
         files.close(out.screen());
     host.process.restoreInterruptKeys();
-    // Every file is closed: a hang-up held meanwhile now ends the process.
-    host.process.releaseHangUps();
     return status;
 }
 

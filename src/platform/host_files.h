@@ -120,6 +120,9 @@ class PosixFiles final : public HostFiles {
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
         lockDeadline_ = deadline;
     }
+    const std::optional<std::chrono::steady_clock::time_point>& lockDeadline() const {
+        return lockDeadline_;
+    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
 

@@ -4,6 +4,7 @@
 // and the turning of a call's return value into a HostResult.
 
 #include <cerrno>
+#include <chrono>
 
 #include "platform/host_files.h"
 
@@ -26,5 +27,10 @@ inline HostResult fromCall(long value) {
         return HostResult::failure(errno);
     return HostResult::success(value);
 }
+
+// Takes an exclusive flock on a descriptor, blocking until the deadline at
+// the latest rather than looking again and again; EWOULDBLOCK past it. Any
+// other refusal is the host's, as flock gave it.
+HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace greldock

@@ -1,10 +1,13 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/host_error.h"
 #include "platform/host_files.h"
 #include "platform/posix_calls.h"
 
@@ -29,15 +33,38 @@ void describeStatus(const struct stat& status, HostEntry& entry) {
     entry.identity = {status.st_dev, status.st_ino};
 }
 
-// A waiting open looks at the lock this often: a writer holds it for a
-// millisecond or two, and a try is a single system call.
-constexpr std::chrono::milliseconds lockPause{1};
+void wakeLockWait(int /*signal*/) {}
 
-void pauseForLock() {
-    timespec wait{0, std::chrono::nanoseconds(lockPause).count()};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+// Interrupts a blocking lock at the deadline: the lock call then fails with
+// EINTR. The timer fires again every few milliseconds after the deadline, in
+// case its first signal came in the moment before the lock call began.
+class LockAlarm {
+  public:
+    explicit LockAlarm(std::chrono::steady_clock::duration left) {
+        struct sigaction wake {};
+        wake.sa_handler = wakeLockWait;
+        sigemptyset(&wake.sa_mask);
+        wake.sa_flags = 0;  // no restart: the lock call must give up
+        sigaction(SIGALRM, &wake, &saved_);
+        auto microseconds = std::max<long long>(
+            1, std::chrono::duration_cast<std::chrono::microseconds>(left).count());
+        itimerval timer{};
+        timer.it_value.tv_sec = static_cast<time_t>(microseconds / 1000000);
+        timer.it_value.tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+        timer.it_interval.tv_usec = 5000;
+        setitimer(ITIMER_REAL, &timer, nullptr);
     }
-}
+    LockAlarm(const LockAlarm&) = delete;
+    LockAlarm& operator=(const LockAlarm&) = delete;
+    ~LockAlarm() {
+        itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        sigaction(SIGALRM, &saved_, nullptr);
+    }
+
+  private:
+    struct sigaction saved_ {};
+};
 
 }  // namespace
 
@@ -112,16 +139,30 @@ HostResult PosixFiles::lockedForWriting(HostResult opened) const {
         return opened;
     int descriptor = static_cast<int>(opened.value);
     const auto deadline = lockDeadline_.value_or(std::chrono::steady_clock::now() + lockWait_);
-    while (withoutInterruption([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) != 0) {
-        if (errno != EWOULDBLOCK)
-            return opened;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(descriptor);
-            return HostResult::failure(EWOULDBLOCK);
-        }
-        pauseForLock();
+    HostResult locked = lockExclusively(descriptor, deadline);
+    if (!locked.ok() && isLockHeld(locked.error)) {
+        ::close(descriptor);
+        return locked;
     }
     return opened;
+}
+
+HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadline) {
+    if (withoutInterruption([&] { return ::flock(descriptor, LOCK_EX | LOCK_NB); }) == 0)
+        return HostResult::success();
+    if (errno != EWOULDBLOCK)
+        return HostResult::failure(errno);
+    for (;;) {
+        auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= std::chrono::steady_clock::duration::zero())
+            return HostResult::failure(EWOULDBLOCK);
+        // Another signal may end the wait early too: the loop then waits on.
+        LockAlarm alarm(left);
+        if (::flock(descriptor, LOCK_EX) == 0)
+            return HostResult::success();
+        if (errno != EINTR)
+            return HostResult::failure(errno);
+    }
 }
 
 HostResult PosixFiles::openForReading(const std::string& path) {

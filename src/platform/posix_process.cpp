@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,10 +35,83 @@ sigset_t hangUpSignals() {
     return signals;
 }
 
-void pause(long milliseconds) {
-    timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    // An interrupted sleep leaves the time still to wait in wait.
-    withoutInterruption([&] { return static_cast<long>(nanosleep(&wait, &wait)); });
+// The hang-up that came while the key prompt waited, or 0.
+volatile sig_atomic_t hangUpDuringPrompt = 0;
+
+void noteHangUp(int number) {
+    hangUpDuringPrompt = number;
+}
+
+// While the key prompt waits, a hang-up is caught rather than taken, so that
+// the terminal is put back before the process ends by it.
+class HangUpsCaught {
+  public:
+    HangUpsCaught() {
+        sigset_t signals = hangUpSignals();
+        sigprocmask(SIG_BLOCK, &signals, &before_);
+        waiting_ = before_;
+        sigdelset(&waiting_, SIGHUP);
+        sigdelset(&waiting_, SIGTERM);
+        hangUpDuringPrompt = 0;
+        struct sigaction note {};
+        note.sa_handler = noteHangUp;
+        sigemptyset(&note.sa_mask);
+        sigaction(SIGHUP, &note, &savedHangUp_);
+        sigaction(SIGTERM, &note, &savedTerminate_);
+    }
+    HangUpsCaught(const HangUpsCaught&) = delete;
+    HangUpsCaught& operator=(const HangUpsCaught&) = delete;
+    // The hang-up, if one came, now takes the action it had before the prompt.
+    ~HangUpsCaught() {
+        sigaction(SIGHUP, &savedHangUp_, nullptr);
+        sigaction(SIGTERM, &savedTerminate_, nullptr);
+        if (hangUpDuringPrompt != 0)
+            raise(hangUpDuringPrompt);
+        sigprocmask(SIG_SETMASK, &before_, nullptr);
+    }
+    bool hungUp() const { return hangUpDuringPrompt != 0; }
+    // Waits until standard input has a byte or the time is up (null: no
+    // limit); false at once when a hang-up comes.
+    bool waitFor(bool input, timespec* limit) const {
+        for (;;) {
+            fd_set ready;
+            FD_ZERO(&ready);
+            if (input)
+                FD_SET(STDIN_FILENO, &ready);
+            int count = pselect(input ? STDIN_FILENO + 1 : 0, input ? &ready : nullptr, nullptr,
+                                nullptr, limit, &waiting_);
+            if (count >= 0)
+                return !hungUp();
+            if (errno != EINTR || hungUp())
+                return false;
+        }
+    }
+
+  private:
+    sigset_t before_{};
+    sigset_t waiting_{};
+    struct sigaction savedHangUp_ {};
+    struct sigaction savedTerminate_ {};
+};
+
+// Pauses; false when a hang-up cut the pause short. Keys typed meanwhile wait unread.
+bool pause(const HangUpsCaught& hangUps, long milliseconds) {
+    // Another signal can cut a pause short once or twice; a hang-up ends it.
+    timespec end{};
+    clock_gettime(CLOCK_MONOTONIC, &end);
+    long endNanoseconds = end.tv_nsec + milliseconds * 1000000L;
+    end.tv_sec += endNanoseconds / 1000000000L;
+    end.tv_nsec = endNanoseconds % 1000000000L;
+    for (;;) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long left = (end.tv_sec - now.tv_sec) * 1000000000L + (end.tv_nsec - now.tv_nsec);
+        if (left <= 0)
+            return true;
+        timespec limit{left / 1000000000L, left % 1000000000L};
+        if (!hangUps.waitFor(false, &limit))
+            return false;
+    }
 }
 
 }  // namespace
@@ -75,11 +149,13 @@ void PosixProcess::ignoreInterruptKeys() {
         return;
     ignoreSignal(SIGINT, &savedInterrupt);
     ignoreSignal(SIGQUIT, &savedQuit);
-    // A reader that closes a pipe on standard output must not cut the run short.
+    // A reader that closes a pipe on standard output must not cut the run
+    // short, and a write past a file-size limit fails as a full disk does.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
     interruptKeysIgnored = true;
 }
 
@@ -109,12 +185,17 @@ void PosixProcess::awaitKeyPress() {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // A hang-up ends the wait at once; the terminal is put back before it
+    // ends the process.
+    HangUpsCaught hangUps;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-    pause(500);
-    tcflush(STDIN_FILENO, TCIFLUSH);
-    char key;
-    withoutInterruption([&] { return ::read(STDIN_FILENO, &key, 1); });
-    tcflush(STDIN_FILENO, TCIFLUSH);
+    if (pause(hangUps, 500)) {
+        tcflush(STDIN_FILENO, TCIFLUSH);
+        char key;
+        if (hangUps.waitFor(true, nullptr))
+            withoutInterruption([&] { return ::read(STDIN_FILENO, &key, 1); });
+        tcflush(STDIN_FILENO, TCIFLUSH);
+    }
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 

@@ -50,10 +50,12 @@ HostResult PosixSharedDirectory::lockDirectory(const std::string& path) {
     if (descriptor < 0)
         return HostResult::failure(errno);
     int fd = static_cast<int>(descriptor);
-    if (withoutInterruption([&] { return ::flock(fd, LOCK_EX | LOCK_NB); }) != 0) {
-        int error = errno;
+    // Without a deadline set, now is the deadline: one try.
+    HostResult locked =
+        lockExclusively(fd, files_.lockDeadline().value_or(std::chrono::steady_clock::now()));
+    if (!locked.ok()) {
         ::close(fd);
-        return HostResult::failure(error);
+        return locked;
     }
     return HostResult::success(fd);
 }

@@ -27,9 +27,11 @@ class SharedDirectory {
   public:
     virtual ~SharedDirectory() = default;
 
-    // Opens a host directory and takes an exclusive advisory lock on it without
-    // waiting. The value is a descriptor (closed through HostFiles) that holds
-    // the lock until it is closed; EWOULDBLOCK when another process holds it.
+    // Opens a host directory and takes an exclusive advisory lock on it,
+    // waiting for another process's lock until the lock deadline, or not at
+    // all when none is set. The value is a descriptor (closed through
+    // HostFiles) that holds the lock until it is closed; EWOULDBLOCK when
+    // another process held it past the deadline.
     virtual HostResult lockDirectory(const std::string& path) = 0;
     // Creates a new, empty file with a name of its own in a directory, one that
     // no DOS path reaches, and opens it for writing. The value is its descriptor;
@@ -44,9 +46,10 @@ class SharedDirectory {
     // Whether a process of this id is running: the value is 1 when it is, 0
     // when no such process exists.
     virtual HostResult processExists(long process) = 0;
-    // From now on the host files' opens for writing wait for another process's
-    // lock until this moment at the latest, so that every lock one node waits
-    // for shares one deadline; past it the open fails with EWOULDBLOCK.
+    // From now on the directory lock and the host files' opens for writing
+    // wait for another process's lock until this moment at the latest, so that
+    // every lock one node waits for shares one deadline; past it they fail
+    // with EWOULDBLOCK.
     virtual void setLockDeadline(std::chrono::steady_clock::time_point deadline) = 0;
 };
 

@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstddef>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/win32_host.h"
@@ -65,10 +67,23 @@ HANDLE openShared(const std::string& path, DWORD access, DWORD disposition, DWOR
                        FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }
 
-bool lockWholeFile(HANDLE handle) {
-    OVERLAPPED from{};
-    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                      MAXDWORD, &from) != 0;
+// A waiting lock looks again this often: a writer holds it for a millisecond
+// or two, and a try is a single call.
+constexpr std::chrono::milliseconds lockPause{1};
+
+DWORD lockWholeFile(HANDLE handle, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        OVERLAPPED from{};
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                       MAXDWORD, &from) != 0)
+            return 0;
+        DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
+            return error;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return ERROR_LOCK_VIOLATION;
+        std::this_thread::sleep_for(lockPause);
+    }
 }
 
 }  // namespace greldock

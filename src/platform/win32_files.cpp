@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_name.h"
@@ -85,10 +84,6 @@ bool lastNameSpelledSo(const std::string& path) {
     std::optional<std::string> longName = pcFromWide(found.cFileName);
     return longName == name || shortAlias(found) == name;
 }
-
-// A waiting open looks at the lock this often: a writer holds it for a
-// millisecond or two, and a try is a single call.
-constexpr std::chrono::milliseconds lockPause{1};
 
 }  // namespace
 
@@ -177,15 +172,9 @@ HostResult Win32Files::lockedForWriting(HostResult opened) const {
     int descriptor = static_cast<int>(opened.value);
     HANDLE handle = handleOf(descriptor);
     const auto deadline = lockDeadline_.value_or(std::chrono::steady_clock::now() + lockWait_);
-    while (!lockWholeFile(handle)) {
-        DWORD error = GetLastError();
-        if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING)
-            return opened;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            CloseHandle(releaseDescriptor(descriptor));
-            return HostResult::failure(EWOULDBLOCK);
-        }
-        std::this_thread::sleep_for(lockPause);
+    if (lockWholeFile(handle, deadline) == ERROR_LOCK_VIOLATION) {
+        CloseHandle(releaseDescriptor(descriptor));
+        return HostResult::failure(EWOULDBLOCK);
     }
     return opened;
 }

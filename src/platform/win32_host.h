@@ -38,6 +38,9 @@ class Win32Files final : public HostFiles {
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
         lockDeadline_ = deadline;
     }
+    const std::optional<std::chrono::steady_clock::time_point>& lockDeadline() const {
+        return lockDeadline_;
+    }
 
   private:
     HostResult lockedForWriting(HostResult opened) const;
@@ -93,7 +96,9 @@ HANDLE releaseDescriptor(int descriptor);
 // Opens a path with CreateFileW, sharing read, write and delete with every
 // other process, as DOS opened files without a sharing mode.
 HANDLE openShared(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0);
-// Takes an exclusive lock on a whole file without waiting.
-bool lockWholeFile(HANDLE handle);
+// Takes an exclusive lock on a whole file, waiting for another process's lock
+// until the deadline at the latest. 0 when it is had, ERROR_LOCK_VIOLATION when
+// the lock stayed held, else the Windows error of the refusal.
+DWORD lockWholeFile(HANDLE handle, std::chrono::steady_clock::time_point deadline);
 
 }  // namespace greldock

@@ -18,7 +18,7 @@ namespace {
 std::atomic<bool> interruptKeysIgnored{false};
 std::atomic<bool> hangUpsHeld{false};
 // Set while no hang-up is held: a console close, logoff or shutdown that came
-// during the run waits on it until the run's files are closed.
+// while a file is written waits on it until that file is whole.
 HANDLE hangUpsReleased = nullptr;
 bool handlerInstalled = false;
 

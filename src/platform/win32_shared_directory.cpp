@@ -69,10 +69,12 @@ HostResult Win32SharedDirectory::lockDirectory(const std::string& path) {
                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
     if (handle == INVALID_HANDLE_VALUE)
         return lastWindowsFailure();
-    if (!lockWholeFile(handle)) {
-        DWORD error = GetLastError();
+    // Without a deadline set, now is the deadline: one try.
+    DWORD error =
+        lockWholeFile(handle, files_.lockDeadline().value_or(std::chrono::steady_clock::now()));
+    if (error != 0) {
         CloseHandle(handle);
-        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+        if (error == ERROR_LOCK_VIOLATION)
             return HostResult::failure(EWOULDBLOCK);
         return HostResult::failure(seamError(error));
     }

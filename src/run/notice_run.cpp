@@ -16,13 +16,17 @@ NoticeRun::NoticeRun(HostFiles& files, HostProcess& process, Console& console)
       console_(console),
       ownLookUp_(std::in_place, files),
       channels_(files, ownLookUp_->locator),
-      end_(traps_, channels_, console_, process_) {}
+      end_(traps_, channels_, console_, process_) {
+    channels_.holdHangUpsWhileWriting(&process_);
+}
 
 NoticeRun::NoticeRun(HostFiles& files, HostLocator& locator, HostProcess& process, Console& console)
     : process_(process),
       console_(console),
       channels_(files, locator),
-      end_(traps_, channels_, console_, process_) {}
+      end_(traps_, channels_, console_, process_) {
+    channels_.holdHangUpsWhileWriting(&process_);
+}
 
 void NoticeRun::setObserver(RunObserver* observer) {
     observer_.set(observer);
@@ -122,12 +126,9 @@ void NoticeRun::untrapped(FailureNumber number) {
 }
 
 int runGreldock(HostFiles& files, HostProcess& process) {
-    process.holdHangUps();
     std::unique_ptr<Console> console = openConsole(process);
     NoticeRun run(files, process, *console);
-    int status = run.run();
-    process.releaseHangUps();
-    return status;
+    return run.run();
 }
 
 }  // namespace greldock

@@ -363,6 +363,8 @@ void ChannelTable::store(FileChannel& channel, std::string_view bytes) {
 }
 
 void ChannelTable::flush(FileChannel& channel) {
+    if (!channel.halfWritten && (channel.truncatePending || channel.fill > 0))
+        beginWriting(channel);
     if (channel.truncatePending) {
         HostResult cut = files_->truncate(channel.handle);
         if (!cut.ok()) {
@@ -395,7 +397,16 @@ void ChannelTable::closeAfterFailure(FileChannel& channel, FailureNumber failure
     raiseFailure(failure);
 }
 
+void ChannelTable::beginWriting(FileChannel& channel) {
+    channel.halfWritten = true;
+    if (++halfWrittenFiles_ == 1 && hangUps_ != nullptr)
+        hangUps_->holdHangUps();
+}
+
 void ChannelTable::remove(const FileChannel& channel) {
+    // A hang-up held meanwhile ends the process here, with every file whole.
+    if (channel.halfWritten && --halfWrittenFiles_ == 0 && hangUps_ != nullptr)
+        hangUps_->releaseHangUps();
     byNumber_[static_cast<std::size_t>(channel.number)] = nullptr;
     std::erase_if(open_, [&](const auto& open) { return open.get() == &channel; });
 }

@@ -15,6 +15,7 @@
 #include "platform/drive_table.h"
 #include "platform/host_files.h"
 #include "platform/host_locator.h"
+#include "platform/host_process.h"
 #include "textio/optional_observer.h"
 
 namespace greldock {
@@ -48,6 +49,7 @@ struct FileChannel {
     std::size_t dataEnd = 0;       // Input: index of the first byte 26 in the buffer, else count
     std::size_t firstNul = 0;      // Input: index of the first NUL in the buffer, else count
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
+    bool halfWritten = false;      // Output: the host file has been changed and is not closed yet
     bool atEnd = false;            // Input: the end of the file has been met
 
     // Input: what the buffer is filled from. A channel on bytes in memory has
@@ -123,6 +125,11 @@ class ChannelTable {
 
     // Null for none, the usual case.
     void setObserver(ChannelObserver* observer) { observer_.set(observer); }
+    // The process whose hang-ups are held from the moment a file's old
+    // content is first changed until that file is closed, so that a hang-up
+    // never leaves a file half written, yet is never held across a wait in
+    // which no file is half written; null holds none.
+    void holdHangUpsWhileWriting(HostProcess* process) { hangUps_ = process; }
 
   private:
     void openUnobserved(std::string_view path, int number, OpenMode mode);
@@ -146,6 +153,7 @@ class ChannelTable {
     void writeToHost(FileChannel& channel, const char* bytes, std::size_t size);
     [[noreturn]] void closeAfterFailure(FileChannel& channel, FailureNumber failure);
     void remove(const FileChannel& channel);
+    void beginWriting(FileChannel& channel);
 
     HostFiles* files_ = nullptr;             // null for a table without a host
     std::optional<HostLocator> ownLocator_;  // unless shared
@@ -154,6 +162,8 @@ class ChannelTable {
     // The same channels by number, since every read and write looks one up.
     std::array<FileChannel*, 256> byNumber_{};
     OptionalObserver<ChannelObserver> observer_;
+    HostProcess* hangUps_ = nullptr;
+    int halfWrittenFiles_ = 0;
 };
 
 }  // namespace greldock

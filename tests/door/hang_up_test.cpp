@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -185,6 +187,149 @@ int holdNotice(const TempTree& tree) {
     int notice = open(tree.path("BBS/DISPLAY/1.BBS").c_str(), O_RDONLY);
     EXPECT_EQ(flock(notice, LOCK_SH), 0);
     return notice;
+}
+
+// Another node keeps the node lock on the bbsPath directory.
+int holdNodeLock(const TempTree& tree) {
+    int directory = open(tree.path("BBS").c_str(), O_RDONLY | O_DIRECTORY);
+    EXPECT_EQ(flock(directory, LOCK_EX), 0);
+    return directory;
+}
+
+// How a started program ended: the signal that ended it (0 for an exit) and
+// how long after the hang-up, or nothing when it was still running at the limit.
+struct Ending {
+    int signal = 0;
+    std::chrono::milliseconds after{0};
+};
+
+std::optional<Ending> endingWithin(pid_t child, std::chrono::steady_clock::time_point since,
+                                   std::chrono::seconds limit) {
+    while (std::chrono::steady_clock::now() - since < limit) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return Ending{WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+                          std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - since)};
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return std::nullopt;
+}
+
+// The drop file greldock-door writes for this board, from a run with no lock held.
+std::string classicDropFileOfTheBoard() {
+    TempTree tree;
+    writeHungUpBoard(tree);
+    runDoorProgram(tree.root(), {"node1/door32.sys"});
+    return tree.readFile("BBS/TRIBBS.SYS");
+}
+
+enum class HeldLock { Notice, DisplayFile, NodeLock };
+
+struct WaitHungUp {
+    const char* label;
+    const char* binary;
+    HeldLock held;
+    int signal;
+};
+
+const WaitHungUp waitHangUps[] = {
+    {"greldock_notice_sighup", GRELDOCK_BINARY, HeldLock::Notice, SIGHUP},
+    {"greldock_notice_sigterm", GRELDOCK_BINARY, HeldLock::Notice, SIGTERM},
+    // The notice is due by then, but still in its buffer: nothing is half written.
+    {"greldock_display_file_sighup", GRELDOCK_BINARY, HeldLock::DisplayFile, SIGHUP},
+    {"door_notice_sighup", GRELDOCK_DOOR_BINARY, HeldLock::Notice, SIGHUP},
+    {"door_notice_sigterm", GRELDOCK_DOOR_BINARY, HeldLock::Notice, SIGTERM},
+    {"door_node_lock_sighup", GRELDOCK_DOOR_BINARY, HeldLock::NodeLock, SIGHUP},
+};
+
+const char earlierDisplayFile[] = "AN EARLIER WELCOME\r\n";
+
+int holdLock(const TempTree& tree, HeldLock held) {
+    switch (held) {
+        case HeldLock::Notice:
+            return holdNotice(tree);
+        case HeldLock::DisplayFile: {
+            int display = open(tree.path("BBS/DISPLAY/1234.BBS").c_str(), O_RDONLY);
+            EXPECT_EQ(flock(display, LOCK_SH), 0);
+            return display;
+        }
+        case HeldLock::NodeLock:
+            return holdNodeLock(tree);
+    }
+    return -1;
+}
+
+void PrintTo(const WaitHungUp& hangUp, std::ostream* out) {
+    *out << hangUp.label;
+}
+
+class HangUpsWhileWaiting : public ::testing::TestWithParam<WaitHungUp> {};
+
+// A hung-up door that sits in a lock wait keeps its node busy for nothing:
+// the hang-up ends it long before the 30-second deadline, and every file it
+// leaves is whole: the notice and the display file as they were, and a drop
+// file that is the old one or the whole new one.
+TEST_P(HangUpsWhileWaiting, EndTheProgramAtOnceWithEveryFileWhole) {
+    const WaitHungUp& hangUp = GetParam();
+    const bool door = std::string(hangUp.binary) == GRELDOCK_DOOR_BINARY;
+    TempTree tree;
+    writeHungUpBoard(tree);
+    const std::string oldDropFile = tree.readFile("BBS/TRIBBS.SYS");
+    tree.writeFile("BBS/DISPLAY/1234.BBS", earlierDisplayFile);
+    int held = holdLock(tree, hangUp.held);
+    std::vector<std::string> arguments;
+    if (door)
+        arguments = {"--wait", "30", "node1/door32.sys"};
+    pid_t child = startQuietProgram(tree.root(), arguments, hangUp.binary);
+    // Time enough to reach the wait, even under an emulator; it lasts 30 seconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "ended before the hang-up";
+    const auto hungUp = std::chrono::steady_clock::now();
+    kill(child, hangUp.signal);
+    std::optional<Ending> ending = endingWithin(child, hungUp, std::chrono::seconds(5));
+    close(held);
+    ASSERT_TRUE(ending) << "still waiting 5 seconds after the hang-up";
+    EXPECT_EQ(ending->signal, hangUp.signal);
+    std::cout << hangUp.label << ": ended " << ending->after.count() << " ms after the signal\n";
+
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), "THE NOTICE OF AN EARLIER CALL\r\n");
+    EXPECT_EQ(tree.readFile("BBS/DISPLAY/1234.BBS"), earlierDisplayFile);
+    for (const std::string& name : tree.listAll())
+        EXPECT_EQ(name.find(".greldock-door"), std::string::npos) << name;
+    const std::string dropFile = tree.readFile("BBS/TRIBBS.SYS");
+    if (door && hangUp.held != HeldLock::NodeLock)
+        EXPECT_EQ(dropFile, classicDropFileOfTheBoard());
+    else
+        EXPECT_EQ(dropFile, oldDropFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, HangUpsWhileWaiting, ::testing::ValuesIn(waitHangUps),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
+
+// A wait blocks on the lock with the deadline as a timer rather than looking
+// again every millisecond: a 2-second wait sleeps a handful of times, where a
+// look every millisecond slept some two thousand.
+TEST(LockWaits, SleepAHandfulOfTimesRatherThanPolling) {
+    for (bool nodeLock : {false, true}) {
+        TempTree tree;
+        writeHungUpBoard(tree);
+        int held = nodeLock ? holdNodeLock(tree) : holdNotice(tree);
+        pid_t child = startQuietProgram(tree.root(), {"--wait", "2", "node1/door32.sys"});
+        int status = 0;
+        rusage usage{};
+        ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+        close(held);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << "node lock " << nodeLock;
+        EXPECT_LT(usage.ru_nvcsw, 200) << "node lock " << nodeLock;
+        std::cout << (nodeLock ? "node lock" : "notice lock") << ": " << usage.ru_nvcsw
+                  << " voluntary context switches, "
+                  << (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L +
+                         usage.ru_utime.tv_usec + usage.ru_stime.tv_usec
+                  << " us of CPU\n";
+    }
 }
 
 // Sees which failure a run met.

@@ -3,6 +3,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -92,17 +93,27 @@ class Terminal {
         return exited_ ? status_ : -1;
     }
     const std::string& shown() const { return shown_; }
+    // The signal that ended the program, 0 when it exited or still runs.
+    int endingSignal() const { return signal_; }
+    // The terminal's modes as the program left them.
+    termios modes() const {
+        termios modes{};
+        tcgetattr(master_, &modes);
+        return modes;
+    }
 
   private:
     void record(int status) {
         exited_ = true;
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     }
 
     int master_ = -1;
     pid_t child_ = -1;
     bool exited_ = false;
     int status_ = -1;
+    int signal_ = 0;
     std::string shown_;
 };
 
@@ -125,6 +136,45 @@ TEST(KeyPrompt, AnUntrappedFailureOnATerminalWaitsForAKeyAndIgnoresInterruptKeys
     terminal.type("x");
     EXPECT_EQ(terminal.exitStatus(std::chrono::seconds(10)), 255);
 }
+
+struct PromptHangUp {
+    const char* label;
+    int signal;
+    std::chrono::milliseconds after;  // after the prompt shows: in its pause, or in the wait
+};
+
+const PromptHangUp promptHangUps[] = {
+    {"sighup_in_the_pause", SIGHUP, std::chrono::milliseconds(0)},
+    {"sighup_in_the_wait", SIGHUP, std::chrono::milliseconds(700)},
+    {"sigterm_in_the_wait", SIGTERM, std::chrono::milliseconds(700)},
+};
+
+void PrintTo(const PromptHangUp& hangUp, std::ostream* out) {
+    *out << hangUp.label;
+}
+
+class KeyPromptHangUp : public ::testing::TestWithParam<PromptHangUp> {};
+
+// The caller who dropped carrier presses no key: a hang-up ends the prompt at
+// once, with the terminal put back as it was.
+TEST_P(KeyPromptHangUp, EndsTheProgramAtOnceAndPutsTheTerminalBack) {
+    const PromptHangUp& hangUp = GetParam();
+    TempTree tree;
+    writeTreeWithAnUntrappedFailure(tree);
+    Terminal terminal(tree.root());
+    ASSERT_TRUE(terminal.waitFor("Hit any key to return to system", std::chrono::seconds(10)))
+        << terminal.shown();
+    std::this_thread::sleep_for(hangUp.after);
+    terminal.signal(hangUp.signal);
+    // Far above the moment it takes, so that a loaded machine cannot fail it.
+    terminal.exitStatus(std::chrono::seconds(5));
+    EXPECT_EQ(terminal.endingSignal(), hangUp.signal) << "still waiting for a key";
+    termios modes = terminal.modes();
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO | ISIG), tcflag_t(ICANON | ECHO | ISIG));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, KeyPromptHangUp, ::testing::ValuesIn(promptHangUps),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 TEST(KeyPrompt, DoesNotAppearWhenStandardOutputIsRedirected) {
     TempTree tree;
