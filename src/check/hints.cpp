@@ -419,6 +419,25 @@ void nowhereLinkHints(const CheckResult& result, std::vector<std::string>& hints
     }
 }
 
+// User 1's display file is named as the notice file is, so the run that
+// reports user 1 finds its notice file still open when it comes to the copy.
+void userOneHint(const CheckResult& result, std::vector<std::string>& hints) {
+    const std::optional<CallerInfo>& caller = result.record.caller();
+    const ChannelOpen* open = result.record.openOf(displayChannel);
+    if (!caller || caller->userNumber != "1" || open == nullptr || !open->failure)
+        return;
+    const std::optional<RunConfig>& config = result.record.config();
+    std::string level = config ? " (" + std::to_string(config->unvalidatedLevel) + ")" : "";
+    hints.push_back(
+        "The caller is user 1, and user 1's display file " +
+        (open->fullPath ? *open->fullPath : std::string("1.BBS")) +
+        " is the notice file itself, which the run still holds open with the notice in it,"
+        " so the copy of the template cannot open it. On a new board user 1 is usually the"
+        " sysop, at the level new users get: validate that account first (give it a level"
+        " other than the unvalidated level" +
+        level + " of GRELDOCK.CFG), then test with another new user.");
+}
+
 }  // namespace
 
 std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& files,
@@ -440,6 +459,7 @@ std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& file
     linkHints(result, files, drives, hints);
     directoryRefusalHints(result, hints);
     nowhereLinkHints(result, hints);
+    userOneHint(result, hints);
     return hints;
 }
 

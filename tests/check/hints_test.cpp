@@ -127,6 +127,15 @@ std::vector<PitfallCase> pitfalls() {
         {"TemplateWithLfLineEnds",
          [](const TempTree& tree) { tree.writeFile("BBS/WELCOME.TXT", "Welcome!\nSoon.\n"); },
          {"WELCOME.TXT has lines that end in LF only", "copies the whole template as one line"}},
+        {"UserOneAtTheUnvalidatedLevel",
+         [](const TempTree& tree) {
+             std::vector<std::string> lines = dropFileLines();
+             lines[0] = "1";
+             withDropFileLines(tree, lines);
+         },
+         {"The caller is user 1, and user 1's display file C:\\BBS\\DISPLAY\\1.BBS is the"
+          " notice file itself",
+          "validate that account first", "unvalidated level (10)"}},
         {"NoticeLinkedOutOfTheDrive",
          [](const TempTree& tree) {
              std::filesystem::remove(tree.path("BBS/DISPLAY/1.BBS"));
