@@ -1,5 +1,7 @@
-# What `cmake --install` and `cpack -G DEB` deliver: the programs, their manual
-# pages, the copyright file and the Debian changelog, laid out as Debian wants.
+# What `cmake --install` and `cpack -G DEB` deliver: the programs, the node
+# script and its settings, their manual pages, the set-up guide with the
+# example tree, the copyright file and the Debian changelog, laid out as
+# Debian wants.
 # A Windows build delivers a zip instead.
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/WindowsPackaging.cmake)
@@ -16,6 +18,26 @@ if(TARGET greldock-door AND EXISTS ${PROJECT_SOURCE_DIR}/docs/greldock-door.1)
   list(APPEND GRELDOCK_PROGRAMS greldock-door)
 endif()
 install(TARGETS ${GRELDOCK_PROGRAMS})
+# The node script runs the door, so it ships with it.
+if(GRELDOCK_SHIPS_DOOR)
+  install(PROGRAMS packaging/greldock-node TYPE BIN)
+  list(APPEND GRELDOCK_PROGRAMS greldock-node)
+  # The settings live in /etc when the programs are in /usr, else in etc
+  # below the prefix; worked out at install time, since `cmake --install
+  # --prefix` names the prefix only then.
+  install(CODE "
+    if(CMAKE_INSTALL_PREFIX MATCHES \"/usr$\")
+      string(REGEX REPLACE \"/usr$\" \"/etc\" greldock_etc \"\${CMAKE_INSTALL_PREFIX}\")
+    else()
+      set(greldock_etc \"\${CMAKE_INSTALL_PREFIX}/etc\")
+    endif()
+    file(INSTALL \"${PROJECT_SOURCE_DIR}/packaging/node.conf\"
+         DESTINATION \"\${greldock_etc}/greldock\"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)")
+  # dpkg keeps a sysop's changes to the settings across upgrades.
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/conffiles "/etc/greldock/node.conf\n")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/packaging/conffiles)
+endif()
 
 # Debian ships manual pages and changelogs compressed with gzip -9n: best
 # compression, and no file name or time stamp, so the same text always gives
@@ -49,6 +71,9 @@ add_custom_target(greldock_packaging_files ALL DEPENDS ${GRELDOCK_COMPRESSED_FIL
 install(FILES ${GRELDOCK_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/copyright ${GRELDOCK_PACKAGING_DIR}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The guide a sysop follows, and the example tree it copies onto the board.
+install(FILES docs/bbs-setup.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY example/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME greldock)
 
@@ -75,7 +100,9 @@ if(GRELDOCK_SHIPS_DOOR)
 .
 greldock-door converts a DOOR.SYS, DOOR32.SYS or LF-ended TRIBBS.SYS drop
 file into the classic form, runs greldock, and tells the BBS by its exit
-status how the run ended.")
+status how the run ended. greldock-node runs it for one node of a board with
+the settings of /etc/greldock/node.conf. The set-up guide, with a section per
+BBS package, and the example tree are in /usr/share/doc/greldock.")
 endif()
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

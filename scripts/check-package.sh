@@ -3,8 +3,9 @@
 # who installs it gets: lintian finds no error and no warning, every program
 # in it is a static program of the package's architecture (as `file` names
 # it), every program runs on the example BBS tree exactly as the build's own
-# program does, and man finds every program's page and renders it without a
-# warning.
+# program does, the node script is the source's and its settings a conffile in
+# /etc, the set-up guide and the example tree it copies are there, and man
+# finds every program's page and renders it without a warning.
 #
 #   scripts/check-package.sh [BUILD_DIR [REFERENCE_DEB]]     (default: build)
 #
@@ -134,7 +135,49 @@ for required in greldock greldock-check; do
 done
 
 manpath="$root/usr/share/man"
+# check_page NAME: man finds NAME's page in the package and renders it cleanly.
+check_page() {
+    local name=$1
+    page="$manpath/man1/$name.1.gz"
+    [ -f "$page" ] || fail "the package has no manual page for $name"
+    found=$(man -M "$manpath" -w "$name") || fail "man does not find $name"
+    [ "$found" = "$page" ] || fail "man finds $found for $name, not $page"
+    warnings=$(MANWIDTH=80 man -M "$manpath" --warnings "$name" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man $name warns: $warnings"
+    gzip -dc "$page" | grep '^\.TH ' | grep -qF " ${version%-*}\"" ||
+        fail "the manual page of $name does not name version ${version%-*}"
+    echo "man $name: found and rendered without a warning"
+}
+
+# The scripts the package installs beside the programs: the source's own
+# bytes, and a shell that can read them.
+scripts=(greldock-node)
+for name in "${scripts[@]}"; do
+    [ -x "$root/usr/bin/$name" ] || continue
+    cmp -s "$top/packaging/$name" "$root/usr/bin/$name" ||
+        fail "the package's /usr/bin/$name is not packaging/$name"
+    sh -n "$root/usr/bin/$name" || fail "the package's $name is no valid sh script"
+    echo "$name: packaging/$name, a valid sh script"
+    check_page "$name"
+done
+if [ -x "$root/usr/bin/greldock-node" ]; then
+    cmp -s "$top/packaging/node.conf" "$root/etc/greldock/node.conf" ||
+        fail "the package's /etc/greldock/node.conf is not packaging/node.conf"
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/greldock/node.conf ||
+        fail "/etc/greldock/node.conf is not a conffile of the package"
+    echo "/etc/greldock/node.conf: packaging/node.conf, a conffile"
+fi
+
+# What the set-up guide tells the sysop to read and copy.
+docdir="$root/usr/share/doc/greldock"
+cmp -s "$top/docs/bbs-setup.md" "$docdir/bbs-setup.md" ||
+    fail "the package's bbs-setup.md is not docs/bbs-setup.md"
+diff -r "$top/example" "$docdir/example" >/dev/null ||
+    fail "the package's example tree is not example/"
+echo "bbs-setup.md and the example tree: the source's"
+
 for name in "${programs[@]}"; do
+    [[ " ${scripts[*]} " != *" $name "* ]] || continue
     [ -x "$build/$name" ] || fail "no $build/$name to compare the package's $name with"
     description=$(file -b "$root/usr/bin/$name")
     grep -Eq "^$machine" <<<"$description" ||
@@ -149,15 +192,7 @@ for name in "${programs[@]}"; do
         fail "the package's $name ran differently from $build/$name"
     echo "$name${arguments[*]:+ ${arguments[*]}}: the package's program runs as the build's (status $(cat "$scratch/package-run/$name/status"))"
 
-    page="$manpath/man1/$name.1.gz"
-    [ -f "$page" ] || fail "the package has no manual page for $name"
-    found=$(man -M "$manpath" -w "$name") || fail "man does not find $name"
-    [ "$found" = "$page" ] || fail "man finds $found for $name, not $page"
-    warnings=$(MANWIDTH=80 man -M "$manpath" --warnings "$name" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "man $name warns: $warnings"
-    gzip -dc "$page" | grep '^\.TH ' | grep -qF " ${version%-*}\"" ||
-        fail "the manual page of $name does not name version ${version%-*}"
-    echo "man $name: found and rendered without a warning"
+    check_page "$name"
 done
 
 if [ -n "$reference" ]; then
