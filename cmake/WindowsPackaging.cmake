@@ -1,11 +1,14 @@
 # What a Windows build delivers: one zip (`cpack -G ZIP`, the default here)
-# with the three programs, the README, the LICENSE and the manual pages as
-# plain text, since Windows has no man. The pages are rendered on the build
-# host by groff (Debian's groff-base).
+# that unpacks into the folder GRELDOCK, which the guide names, with the three
+# programs, the node batch file, the README, the LICENSE, the set-up guide, the
+# example tree and the manual pages as plain text, since Windows has no man.
+# Every text file in it ends its lines in CR LF. The pages are rendered on the
+# build host by groff (Debian's groff-base).
 find_program(GRELDOCK_GROFF groff REQUIRED)
 
 set(GRELDOCK_PROGRAMS greldock greldock-check greldock-door)
-install(TARGETS ${GRELDOCK_PROGRAMS} RUNTIME DESTINATION .)
+set(GRELDOCK_ZIP_FOLDER GRELDOCK)
+install(TARGETS ${GRELDOCK_PROGRAMS} RUNTIME DESTINATION ${GRELDOCK_ZIP_FOLDER})
 
 set(GRELDOCK_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
 file(MAKE_DIRECTORY ${GRELDOCK_PACKAGING_DIR})
@@ -24,9 +27,26 @@ foreach(program IN LISTS GRELDOCK_PROGRAMS)
                      VERBATIM)
   list(APPEND GRELDOCK_TEXT_PAGES ${page})
 endforeach()
-add_custom_target(greldock_packaging_files ALL DEPENDS ${GRELDOCK_TEXT_PAGES})
+# The other text files, with CR LF line ends.
+set(GRELDOCK_TEXT_FILES)
+foreach(source IN ITEMS README.md LICENSE docs/bbs-setup.md packaging/GRELDOCK-NODE.CMD)
+  get_filename_component(name ${source} NAME)
+  set(copy ${GRELDOCK_PACKAGING_DIR}/${name})
+  add_custom_command(OUTPUT ${copy}
+                     COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/${source} -DTO=${copy}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/crlf_copy.cmake
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+                             ${PROJECT_SOURCE_DIR}/cmake/crlf_copy.cmake
+                     COMMENT "Copying ${name} with CR LF line ends"
+                     VERBATIM)
+  list(APPEND GRELDOCK_TEXT_FILES ${copy})
+endforeach()
+add_custom_target(greldock_packaging_files ALL DEPENDS ${GRELDOCK_TEXT_PAGES}
+                                                       ${GRELDOCK_TEXT_FILES})
 
-install(FILES ${GRELDOCK_TEXT_PAGES} README.md LICENSE DESTINATION .)
+install(FILES ${GRELDOCK_TEXT_PAGES} ${GRELDOCK_TEXT_FILES} DESTINATION ${GRELDOCK_ZIP_FOLDER})
+# The example tree's files end in CR LF already, as greldock reads them.
+install(DIRECTORY example/ DESTINATION ${GRELDOCK_ZIP_FOLDER}/example)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME greldock)
@@ -34,7 +54,7 @@ set(CPACK_PACKAGE_VENDOR "GRELDOCK maintainers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME greldock-${PROJECT_VERSION}-windows-x64)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "reports unvalidated BBS callers to the sysop")
-# The zip unpacks into a folder of its own name.
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The zip unpacks into GRELDOCK, not a folder of the zip's own name.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -56,14 +56,32 @@ unpacked=$build/zip-check
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
-folder=$unpacked/$(basename "$zip" .zip)
-for name in greldock.exe greldock-check.exe greldock-door.exe README.md LICENSE \
-        greldock.txt greldock-check.txt greldock-door.txt; do
+# Everything in the folder the guide names, C:\GRELDOCK once unpacked.
+folder=$unpacked/GRELDOCK
+[ "$(ls "$unpacked")" = GRELDOCK ] || { echo "the zip unpacks into $(ls "$unpacked"), not GRELDOCK" >&2; exit 1; }
+text_files=(README.md LICENSE bbs-setup.md GRELDOCK-NODE.CMD greldock.txt greldock-check.txt
+    greldock-door.txt example/tribbs/greldock.cfg example/bbs/tribbs.sys example/bbs/welcome.txt
+    example/bbs/display/readme.txt)
+for name in greldock.exe greldock-check.exe greldock-door.exe "${text_files[@]}"; do
     [ -s "$folder/$name" ] || { echo "the zip lacks $name" >&2; exit 1; }
 done
-# The manual pages as plain text: no overstrikes, no escape sequences.
+cmp -s <(tr -d '\r' <"$folder/bbs-setup.md") <(tr -d '\r' <"$top/docs/bbs-setup.md") ||
+    { echo "the zip's bbs-setup.md is not docs/bbs-setup.md" >&2; exit 1; }
+# Every text line ends in CR LF, as every Windows editor shows it.
+for name in "${text_files[@]}"; do
+    if LC_ALL=C grep -qv $'\r$' "$folder/$name"; then
+        echo "the zip's $name has a line that does not end in CR LF" >&2
+        exit 1
+    fi
+done
+# The manual pages as plain text: no overstrikes, no escape sequences, every
+# table laid out.
 if grep -l $'\b\|\e' "$folder"/*.txt; then
     echo "a manual page in the zip is not plain text" >&2
+    exit 1
+fi
+if grep -l '^T{\|^\.TS\|^T}' "$folder"/*.txt; then
+    echo "a manual page in the zip shows its table markup" >&2
     exit 1
 fi
 # Only Windows' own DLLs beside the programs: everything else is linked in.
