@@ -342,6 +342,52 @@ TEST_F(RefusedFile, TemplateWhoseReadFails) {
 }
 
 // ---------------------------------------------------------------------------
+// A limit on the size of a file (ulimit -f), as a BBS may set for its doors:
+// a write past it fails as a full disk does, in the stage under way, rather
+// than killing the run with a file half written and no word.
+
+struct SizeLimitCase {
+    std::string name;
+    unsigned long long limit;
+    std::string templateText;
+    std::string exitLines;
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<SizeLimitCase> sizeLimitCases() {
+    return {
+        {"CopyMeetsIt", 1000, severalBlocks, welcomeTrapLines},
+        // The notice meets it when it is stored at the closes; the copy fits.
+        {"NoticeCloseMeetsIt", 200, shortTemplate, welcomeTrapLines},
+        {"NothingMeetsIt", 1 << 20, severalBlocks, ""},
+    };
+}
+
+class FileSizeLimit : public ::testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(FileSizeLimit, FailsTheWriteAsAFullDisk) {
+    const SizeLimitCase& c = GetParam();
+    TempTree tree;
+    writeTree(tree, "C", "SAMPLE CALLER", c.templateText);
+    SpawnOptions options;
+    options.fileSizeLimit = c.limit;
+    SpawnedRun run = spawnProgram(tree.path("C"), options);
+    EXPECT_EQ(run.endingSignal, 0);
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.output, bannerBytes + c.exitLines);
+    const auto limit = static_cast<std::size_t>(c.limit);
+    EXPECT_EQ(readIfThere(tree, std::string("C/") + noticePath),
+              sampleNoticeBlock().substr(0, limit));
+    EXPECT_EQ(readIfThere(tree, std::string("C/") + displayPath), c.templateText.substr(0, limit));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FileSizeLimit, ::testing::ValuesIn(sizeLimitCases()),
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
+
+// ---------------------------------------------------------------------------
 // No free descriptor. Every file of the tree is spelled as its DOS name, so a
 // look-up needs no descriptor and each stage's open is the first to want one
 // beyond those of the channels already open and standard input, output and error.

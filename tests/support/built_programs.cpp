@@ -60,6 +60,7 @@ SpawnedRun spawnProgram(const std::string& driveC, const SpawnOptions& options) 
     call.workingDirectory = driveC;
     call.output = options.output;
     call.openFileLimit = options.openFileLimit;
+    call.fileSizeLimit = options.fileSizeLimit;
     return spawnProcess(call);
 }
 

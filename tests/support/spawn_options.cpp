@@ -29,6 +29,7 @@ struct ChildPlan {
     bool captureErrors = false;
     int readEnd = -1;  // the test's end of a captured pipe, closed in the child
     std::optional<unsigned long long> openFileLimit;
+    std::optional<unsigned long long> fileSizeLimit;
 };
 
 std::vector<char*> pointersTo(std::vector<std::string>& words) {
@@ -69,6 +70,13 @@ void closeInheritedDescriptors() {
         limit.rlim_cur = static_cast<rlim_t>(*plan.openFileLimit);
         if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
             _exit(123);
+    }
+    if (plan.fileSizeLimit) {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(*plan.fileSizeLimit);
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(124);
     }
     if (!plan.environmentPointers.empty())
         environ = const_cast<char**>(plan.environmentPointers.data());
@@ -127,6 +135,7 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     plan.workingDirectory = call.workingDirectory;
     plan.captureErrors = call.captureErrors;
     plan.openFileLimit = call.openFileLimit;
+    plan.fileSizeLimit = call.fileSizeLimit;
     openOutput(call.output, plan);
 
     pid_t child = fork();

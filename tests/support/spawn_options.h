@@ -18,6 +18,8 @@ struct SpawnOptions {
     OutputTarget output = OutputTarget::Captured;
     // The soft limit on open descriptors in the child, set just before exec.
     std::optional<unsigned long long> openFileLimit;
+    // The soft limit on the size of a file the child writes, in bytes (POSIX only).
+    std::optional<unsigned long long> fileSizeLimit;
 };
 
 // What a spawned run gave; output is empty unless it was captured.
@@ -41,6 +43,7 @@ struct ProcessCall {
     OutputTarget output = OutputTarget::Captured;
     bool captureErrors = false;  // standard error goes into the same capture
     std::optional<unsigned long long> openFileLimit;
+    std::optional<unsigned long long> fileSizeLimit;
 };
 
 // The one place the tests start a process: runs it to its end.
