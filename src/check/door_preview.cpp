@@ -11,7 +11,7 @@ bool DoorPreview::wouldRun() const {
         case ClassicPreparation::Outcome::Refused:
             return false;
         case ClassicPreparation::Outcome::Ready:
-            return !installProblem;
+            return !installProblem && nodeLockHolders.empty();
     }
     return false;
 }
@@ -23,6 +23,10 @@ DoorPreview previewDoor(OverlayFiles& overlay, const DoorOptions& options) {
     preview.preparation = prepareClassicForm(overlay, drives, options);
     const ClassicPreparation& preparation = preview.preparation;
     if (preparation.outcome != ClassicPreparation::Outcome::Ready)
+        return preview;
+    // Asked of the host's lock table: the check takes no lock itself.
+    overlay.askLockHolders(preparation.targetDirectory, preview.nodeLockHolders);
+    if (!preview.nodeLockHolders.empty())
         return preview;
     HostEntry entry;
     preview.targetExists = overlay.inspect(preparation.targetHostPath, entry).ok();

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/overlay_files.h"
 #include "door/classic_preparation.h"
@@ -18,9 +19,13 @@ struct DoorPreview {
     ClassicPreparation preparation;
     bool targetExists = false;                  // the host holds the file the bytes replace
     std::optional<std::string> installProblem;  // why putting the bytes in place fails
+    // The other processes that hold the node lock now: greldock-door would
+    // wait for them until its deadline, then write nothing.
+    std::vector<long> nodeLockHolders;
 
     // Whether greldock-door would go on to the notice run: with its classic
-    // form in place, or without a configuration, to the configuration exit.
+    // form in place, or without a configuration, to the configuration exit;
+    // not while another node holds the lock past the deadline.
     bool wouldRun() const;
 };
 

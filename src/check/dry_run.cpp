@@ -32,6 +32,7 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     describeFoundFiles(result);
     noteRoomForWrittenFiles(result);
     result.hints = findHints(result, overlay_, drives);
+    result.lockNotes = overlay_.lockNotes();
     result.unanswered = overlay_.unanswered();
     return result;
 }

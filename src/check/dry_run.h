@@ -71,6 +71,8 @@ struct CheckResult {
     // Questions the check could not get answered: its prediction may be wrong there.
     std::vector<UnansweredQuestion> unanswered;
     std::vector<RoomNote> roomNotes;
+    // Files the run writes that another process holds locked now.
+    std::vector<LockNote> lockNotes;
     // What each host file the run found is, by host path, for the links and for
     // every kind of entry beside a regular file.
     std::map<std::string, HostFileFacts> oddFiles;

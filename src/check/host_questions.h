@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host_files.h"
 
@@ -34,6 +35,7 @@ enum class HostQuestion {
     ResolveLinks,
     OpenWithoutWaiting,
     Environment,
+    LockHolders,
 };
 
 // The questions a dry run asks the host beyond the calls of a run. None of
@@ -56,6 +58,11 @@ class HostQuestions {
     virtual HostResult openWithoutWaiting(const std::string& path, bool forWriting) = 0;
     // One environment variable's value; nothing when it is not set.
     virtual std::optional<std::string> environment(const std::string& name) = 0;
+    // The other processes that hold a lock on the file or directory a path
+    // names now, as the host's lock table shows them, without taking or waiting
+    // for a lock; the value is their number. ENOSYS where the host keeps no
+    // such table to look at.
+    virtual HostResult lockHolders(const std::string& path, std::vector<long>& processes) = 0;
 };
 
 // The answers of the machine the program is built for.
@@ -70,6 +77,7 @@ class PosixQuestions final : public HostQuestions {
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     std::optional<std::string> environment(const std::string& name) override;
+    HostResult lockHolders(const std::string& path, std::vector<long>& processes) override;
 };
 
 }  // namespace greldock

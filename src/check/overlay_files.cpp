@@ -210,13 +210,22 @@ HostResult OverlayFiles::fifoAnswer(const std::string& path, int mode) {
     return stopHere(OverlayStop::Reason::WouldWait, path, HostFileKind::Fifo);
 }
 
-// Asks the host whether the run may write an existing file, without writing it.
-HostResult OverlayFiles::probeWrite(const std::string& path, const HostFileFacts& facts) {
-    HostResult probe = isDevice(facts.kind) ? questions_.openWithoutWaiting(path, true)
-                                            : host_.openForWriting(path);
+// Asks the host whether the run may write an existing file, without writing
+// it and without the lock a run takes, so the check never waits for one.
+HostResult OverlayFiles::probeWrite(const std::string& path) {
+    HostResult probe = questions_.openWithoutWaiting(path, true);
     if (probe.ok())
         host_.close(static_cast<int>(probe.value));
     return probe;
+}
+
+void OverlayFiles::askLockHolders(const std::string& path, std::vector<long>& processes) {
+    HostResult asked = questions_.lockHolders(path, processes);
+    if (asked.ok())
+        return;
+    processes.clear();
+    if (asked.error != ENOSYS && !isAnswer(asked.error))
+        noteUnanswered(HostQuestion::LockHolders, path, asked.error);
 }
 
 HostResult OverlayFiles::openForWriting(const std::string& path) {
@@ -230,9 +239,18 @@ HostResult OverlayFiles::openForWriting(const std::string& path) {
         return *described;
     if (facts.kind == HostFileKind::Fifo)
         return fifoAnswer(path, W_OK);
-    HostResult probe = probeWrite(path, facts);
+    HostResult probe = probeWrite(path);
     if (!probe.ok())
         return probe;
+    // A lock another process holds now: the open fails as the real run's does
+    // when the lock is still held at its deadline.
+    std::vector<long> holders;
+    if (facts.kind == HostFileKind::Regular)
+        askLockHolders(path, holders);
+    if (!holders.empty()) {
+        lockNotes_.push_back({path, holders});
+        return HostResult::failure(EWOULDBLOCK);
+    }
     HostEntry entry;
     host_.inspect(path, entry);
     OverlayFile& file = hold(path, true, entry.identity);

@@ -48,6 +48,14 @@ struct OverlayStop {
     HostFileKind kind = HostFileKind::Regular;
 };
 
+// A file the run writes that another process holds locked now: the real run
+// waits for it until its deadline, and the check shows the run as it goes on
+// when the lock is still held then.
+struct LockNote {
+    std::string hostPath;
+    std::vector<long> processes;
+};
+
 // A question the overlay asked the host on its own account that the host did
 // not answer, so that part of the prediction is unknown.
 struct UnansweredQuestion {
@@ -88,6 +96,10 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     void onStop(std::function<void()> callback) { onStop_ = std::move(callback); }
     const std::vector<UnansweredQuestion>& unanswered() const { return unanswered_; }
     const std::vector<RoomNote>& roomNotes() const { return roomNotes_; }
+    const std::vector<LockNote>& lockNotes() const { return lockNotes_; }
+    // The lock holders of a path, for the dry run's own look at the host; a
+    // host that cannot tell answers none, and a failed look is noted.
+    void askLockHolders(const std::string& path, std::vector<long>& processes);
     // The first bytes the run read of a file, as far as it read it, at most
     // keptReadCeiling; empty for a file it did not read.
     std::string_view bytesRead(const std::string& path) const;
@@ -131,6 +143,9 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) override {
         return HostResult::failure(ENOSYS);
     }
+    HostResult lockHolders(const std::string& path, std::vector<long>& processes) override {
+        return questions_.lockHolders(path, processes);
+    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
 
@@ -164,7 +179,7 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     std::optional<HostResult> kindOf(const std::string& path, HostFileFacts& facts);
     HostResult stopHere(OverlayStop::Reason reason, const std::string& path, HostFileKind kind);
     HostResult fifoAnswer(const std::string& path, int mode);
-    HostResult probeWrite(const std::string& path, const HostFileFacts& facts);
+    HostResult probeWrite(const std::string& path);
     HostResult askDirectory(const std::string& directory);
     void keepRead(Handle& handle, const void* bytes, std::size_t count);
 
@@ -179,6 +194,7 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     std::function<void()> onStop_;
     std::vector<UnansweredQuestion> unanswered_;
     std::vector<RoomNote> roomNotes_;
+    std::vector<LockNote> lockNotes_;
     std::map<std::string, std::string> readBytes_;  // by the path the file was opened by
 };
 

@@ -3,14 +3,20 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "check/host_questions.h"
+#include "platform/lock_table.h"
 #include "platform/posix_calls.h"
 
 namespace greldock {
@@ -99,6 +105,27 @@ std::optional<std::string> PosixQuestions::environment(const std::string& name) 
     if (value == nullptr)
         return std::nullopt;
     return std::string(value);
+}
+
+// Linux shows every lock of the system in /proc/locks, the device of a file
+// by its major and minor numbers.
+HostResult PosixQuestions::lockHolders(const std::string& path, std::vector<long>& processes) {
+    processes.clear();
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return HostResult::failure(errno);
+    std::ifstream table("/proc/locks");
+    if (!table)
+        return HostResult::failure(ENOSYS);
+    std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    const long self = getpid();
+    for (const LockTableEntry& entry : parseLockTable(text)) {
+        if (entry.waiting || entry.process == self)
+            continue;
+        if (entry.isOn(major(status.st_dev), minor(status.st_dev), status.st_ino))
+            processes.push_back(entry.process);
+    }
+    return HostResult::success(static_cast<long>(processes.size()));
 }
 
 std::unique_ptr<HostQuestions> nativeQuestions() {

@@ -384,6 +384,33 @@ void addClassicBytes(const DoorPreview& door, std::string& out) {
            " never waits for one\n";
 }
 
+std::string processesText(const std::vector<long>& processes) {
+    std::string text = processes.size() == 1 ? "process " : "processes ";
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == processes.size() ? " and " : ", ";
+        text += processes[i] < 0 ? std::string("(one the host does not name)")
+                                 : std::to_string(processes[i]);
+    }
+    return text;
+}
+
+std::string waitText(const DoorOptions& options) {
+    return options.waitSeconds == 0 ? std::string("does not wait for it (--wait 0)")
+                                    : "waits for it up to " + std::to_string(options.waitSeconds) +
+                                          (options.waitSeconds == 1 ? " second" : " seconds");
+}
+
+void addNodeLockHeld(const DoorPreview& door, std::string& out) {
+    out += "  another node (" + processesText(door.nodeLockHolders) + ") holds the lock on " +
+           visibleBytes(door.preparation.targetDirectory) +
+           " now; the check takes no lock and"
+           " never waits for one\n";
+    out += "  greldock-door " + waitText(door.options) +
+           "; if it is still held then, greldock-door writes nothing, does not run greldock"
+           " and exits with status 5.\n";
+}
+
 // A stop while greldock-door reads its drop file (a FIFO) is where it would wait.
 void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, std::string& out) {
     const ClassicPreparation& preparation = door.preparation;
@@ -411,6 +438,10 @@ void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, st
     if (preparation.outcome == ClassicPreparation::Outcome::Refused) {
         out += "  greldock-door refuses it: " + visibleBytes(preparation.refusal) + "\n";
         out += "  It writes nothing, does not run greldock and exits with status 4.\n";
+        return;
+    }
+    if (!door.nodeLockHolders.empty()) {
+        addNodeLockHeld(door, out);
         return;
     }
     addClassicBytes(door, out);
@@ -476,6 +507,25 @@ void addEnding(const CheckResult& result, std::string& out) {
         out += "  " + text + "\n";
     }
     out += "  greldock exits with status " + status + ".\n";
+}
+
+// What the real run does at a file another process keeps locked: it waits,
+// and the check shows the run as it goes when the lock is still held then.
+void addLockNotes(const CheckResult& result, std::string& out) {
+    if (result.lockNotes.empty())
+        return;
+    out += "\nLocks held now (the check takes no lock and never waits for one)\n";
+    for (const LockNote& note : result.lockNotes) {
+        out += "  " + visibleBytes(note.hostPath) + " is locked now by " +
+               processesText(note.processes) + "\n";
+    }
+    std::string wait = result.door ? "greldock-door " + waitText(result.door->options)
+                                   : "greldock waits for it up to " +
+                                         std::to_string(writeLockWait.count()) + " seconds";
+    out += "  " + wait +
+           "; the run above is the one that follows when the lock is still held then: its"
+           " open fails with 70 \"Permission denied\"";
+    out += result.door ? ", and greldock-door names the file and exits with status 5.\n" : ".\n";
 }
 
 void addScreen(const CheckResult& result, std::string& out) {
@@ -565,6 +615,8 @@ std::string callName(HostQuestion call) {
             return "statvfs (is the file system read-only or full?)";
         case HostQuestion::ResolveLinks:
             return "realpath (where does a link lead?)";
+        case HostQuestion::LockHolders:
+            return "read the host's lock table (who holds a lock here?)";
         default:
             return "a host call";
     }
@@ -617,6 +669,7 @@ std::string formatReport(const CheckResult& result, bool showFiles) {
     }
     addRun(result, out);
     addEnding(result, out);
+    addLockNotes(result, out);
     addScreen(result, out);
     addFiles(result, showFiles, out);
     addHints(result, out);

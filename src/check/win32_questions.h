@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "check/host_questions.h"
 
@@ -16,6 +18,11 @@ class Win32Questions final : public HostQuestions {
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     std::optional<std::string> environment(const std::string& name) override;
+    // Windows can tell whether a file is locked only by trying to lock it.
+    HostResult lockHolders(const std::string& /*path*/, std::vector<long>& processes) override {
+        processes.clear();
+        return HostResult::failure(ENOSYS);
+    }
 };
 
 }  // namespace greldock

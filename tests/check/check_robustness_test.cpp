@@ -3,13 +3,16 @@
 // working directory the host cannot give, huge directories, names with bytes
 // above 127. Each gets a line of its own in the report.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <variant>
 
@@ -17,6 +20,7 @@
 #include "check/report.h"
 #include "check_program.h"
 #include "check_support.h"
+#include "door/door_forms.h"
 #include "support/faulty_files.h"
 #include "support/spawn_options.h"
 #include "support/tree_files.h"
@@ -41,9 +45,9 @@ TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
     writeQuestioningTree(tree);
     auto before = snapshot(tree.root());
     using Call = std::variant<HostCall, HostQuestion>;
-    const Call questions[] = {HostQuestion::DescribePath, HostQuestion::CheckAccess,
+    const Call questions[] = {HostQuestion::DescribePath,       HostQuestion::CheckAccess,
                               HostQuestion::DescribeFileSystem, HostQuestion::ResolveLinks,
-                              HostCall::ListEnvironment};
+                              HostQuestion::LockHolders,        HostCall::ListEnvironment};
     const auto kindNumber = [](const Call& call) {
         return std::visit([](auto kind) { return static_cast<int>(kind); }, call);
     };
@@ -179,6 +183,76 @@ TEST(CheckRobustness, AWrittenFileBeyondTheCeilingStopsTheCheckAndSaysSo) {
     for (const OverlayFile* file : dryRun.overlay().writtenFiles())
         EXPECT_LE(file->content.size(), writtenFileCeiling);
 }
+
+// A viewer keeps the notice file locked, or another node the bbsPath
+// directory: the check takes no lock and never waits, says which file is
+// locked and by which process, and shows the run as it ends when the lock is
+// still held at the real run's deadline.
+struct HeldLockCase {
+    const char* label;
+    bool asDoor;    // with --dropfile
+    bool nodeLock;  // else the notice file is held
+    int status;
+    std::vector<std::string> said;
+};
+
+const std::string heldBy = "locked now by process " + std::to_string(getpid());
+
+const HeldLockCase heldLockCases[] = {
+    {"greldock_notice",
+     false,
+     false,
+     1,
+     {heldBy, "greldock waits for it up to 30 seconds", "70 \"Permission denied\"",
+      "| TRIBBS.SYS not found or corrupted."}},
+    {"door_notice",
+     true,
+     false,
+     1,
+     {heldBy, "greldock-door waits for it up to 30 seconds",
+      "greldock-door names the file and exits with status 5"}},
+    {"door_node_lock",
+     true,
+     true,
+     6,
+     {"another node (process " + std::to_string(getpid()) + ") holds the lock on",
+      "does not run greldock and exits with status 5"}},
+};
+
+void PrintTo(const HeldLockCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class CheckWithALockHeld : public ::testing::TestWithParam<HeldLockCase> {};
+
+TEST_P(CheckWithALockHeld, NeverWaitsAndNamesTheFileAndItsHolder) {
+    const HeldLockCase& c = GetParam();
+    TempTree tree;
+    writeHealthyTree(tree);
+    tree.writeFile("node1/door32.sys", joinLines(door32Lines, "\r\n"));
+    const char* held = c.nodeLock ? "BBS" : "BBS/DISPLAY/1.BBS";
+    int holder = open(tree.path(held).c_str(), O_RDONLY);
+    ASSERT_EQ(flock(holder, c.nodeLock ? LOCK_EX : LOCK_SH), 0);
+    auto before = snapshot(tree.root());
+    std::vector<std::string> arguments;
+    if (c.asDoor)
+        arguments = {"--dropfile", tree.path("node1/door32.sys")};
+    const auto start = std::chrono::steady_clock::now();
+    ProgramRun run = runCheckProgram(tree.root(), arguments);
+    const auto took = std::chrono::steady_clock::now() - start;
+    close(holder);
+    // The real run would wait 30 seconds; the bound is far above the check's time.
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(run.exitStatus, c.status) << run.output;
+    for (const std::string& text : c.said) EXPECT_THAT(run.output, HasSubstr(text));
+    if (!c.nodeLock) {
+        EXPECT_THAT(run.output, HasSubstr(tree.path("BBS/DISPLAY/1.BBS") + " is " + heldBy));
+    }
+    EXPECT_EQ(snapshot(tree.root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locks, CheckWithALockHeld, ::testing::ValuesIn(heldLockCases),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
 
 }  // namespace
 }  // namespace greldock::testing

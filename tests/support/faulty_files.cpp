@@ -42,6 +42,10 @@ class NoQuestions final : public HostQuestions {
     HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) override {
         return refused();
     }
+    HostResult lockHolders(const std::string& /*path*/, std::vector<long>& processes) override {
+        processes.clear();
+        return refused();
+    }
     std::optional<std::string> environment(const std::string& /*name*/) override {
         return std::nullopt;
     }
@@ -254,6 +258,14 @@ HostResult FaultyFiles::openWithoutWaiting(const std::string& path, bool forWrit
     if (const Fault* fault = nextCall(HostQuestion::OpenWithoutWaiting))
         return HostResult::failure(fault->error);
     return opened(questions().openWithoutWaiting(path, forWriting));
+}
+
+HostResult FaultyFiles::lockHolders(const std::string& path, std::vector<long>& processes) {
+    if (const Fault* fault = nextCall(HostQuestion::LockHolders)) {
+        processes.clear();
+        return HostResult::failure(fault->error);
+    }
+    return questions().lockHolders(path, processes);
 }
 
 HostResult FaultyFiles::listEnvironment(const std::string& prefix,

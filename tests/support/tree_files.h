@@ -81,6 +81,9 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
         return questions_.openWithoutWaiting(path, forWriting);
     }
+    HostResult lockHolders(const std::string& path, std::vector<long>& processes) override {
+        return questions_.lockHolders(path, processes);
+    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
         found.clear();

@@ -54,7 +54,8 @@ constexpr std::string_view help =
     "unanswered; the report says which), 5 the run would wait (a FIFO or a device)\n"
     "or write more than the check holds in memory, so how it ends is not known,\n"
     "6 greldock-door would refuse the drop file or could not put the classic form\n"
-    "in place (it would exit with status 4, write nothing and not run greldock).\n";
+    "in place (it would exit with status 4, write nothing and not run greldock),\n"
+    "or another node holds its lock now (it would wait, then exit with status 5).\n";
 
 void writeError(std::string_view text) {
     static const std::unique_ptr<greldock::HostFiles> files = greldock::nativeFiles();
