@@ -9,7 +9,7 @@ namespace greldock {
 
 inline constexpr std::string_view bannerTitle = "GRELDOCK.EXE v1.03";
 // 30 bytes: it fits on the title's screen row.
-inline constexpr std::string_view bannerCredit = " by the GRELDOCK Linux authors";
+inline constexpr std::string_view bannerCredit = " by the GRELDOCK contributors.";
 inline constexpr std::string_view bannerRights = "      Free software; copy it to every sysop";
 
 void showBanner(Console& console);

@@ -41,7 +41,7 @@ TEST_F(TerminalConsoleTest, BannerAndExitAreColouredWithSgrAndTheRunEndsWithOneR
     console->finish();
     EXPECT_EQ(process.output,
               "\x1b[25;96;40mGRELDOCK.EXE v1.03"
-              "\x1b[25;35;40m by the GRELDOCK Linux authors\r\n"
+              "\x1b[25;35;40m by the GRELDOCK contributors.\r\n"
               "\x1b[25;93;40m      Free software; copy it to every sysop\r\n"
               "\r\n\r\n"
               "\x1b[25;91;40mGRELDOCK.CFG not found.\r\n"
@@ -55,7 +55,7 @@ TEST_F(TerminalConsoleTest, RedirectedOutputGetsPlainBytes) {
     showBanner(*console);
     console->finish();
     EXPECT_EQ(process.output,
-              "GRELDOCK.EXE v1.03 by the GRELDOCK Linux authors\r\n"
+              "GRELDOCK.EXE v1.03 by the GRELDOCK contributors.\r\n"
               "      Free software; copy it to every sysop\r\n");
 }
 
