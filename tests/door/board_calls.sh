@@ -6,17 +6,29 @@
 # (greldock-node %# %f), with a hang-up sent to the process alone while it
 # waits for another node's lock; and the node script's own failures.
 #
-#   board_calls.sh GRELDOCK_DOOR NODE_SCRIPT EXAMPLE_TREE
+#   board_calls.sh GRELDOCK_DOOR NODE_SCRIPT EXAMPLE_TREE [EMULATOR...]
+# A cross build names its emulator last: the board then runs a small program
+# that execs the door under it, as binfmt would on a host that has it.
 set -euo pipefail
 door=$(realpath "$1")
 node_script=$(realpath "$2")
 example=$(realpath "$3")
+shift 3
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-boards-XXXXXX")
 cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+# What the kernel names the door's process: the emulator's name, cut as
+# the kernel cuts it, under a cross build.
+door_process=greldock-door
+if [ $# -gt 0 ]; then
+    door_process=$(basename "$1" | cut -c1-15)
+    printf '#!/bin/sh\nexec %s %s "$@"\n' "$*" "'$door'" >"$scratch/greldock-door"
+    chmod +x "$scratch/greldock-door"
+    door=$scratch/greldock-door
+fi
 failures=0
 fail() {
     echo "FAIL: $*" >&2
@@ -128,10 +140,10 @@ node_pid=$!
 name=
 for ((i = 0; i < 100; i++)); do
     name=$(cat "/proc/$node_pid/comm" 2>/dev/null || true)
-    [ "$name" != greldock-door ] || break
+    [ "$name" != "$door_process" ] || break
     sleep 0.05
 done
-expect_eq "the process the board started is" greldock-door "$name"
+expect_eq "the process the board started is" "$door_process" "$name"
 sleep 0.2
 kill -HUP "$node_pid" || fail "no process $node_pid to hang up"
 status=0
