@@ -180,6 +180,15 @@ HostResult OverlayFiles::listDirectory(const std::string& path, std::vector<std:
     return listed;
 }
 
+// A file the run made in memory is an entry of its directory, as it is in the
+// directory's names.
+HostResult OverlayFiles::findEntry(const std::string& path) {
+    const OverlayFile* file = heldFile(path);
+    if (file != nullptr && !file->existedOnHost)
+        return HostResult::success();
+    return host_.findEntry(path);
+}
+
 HostResult OverlayFiles::openForReading(const std::string& path) {
     if (OverlayFile* file = heldOrLinked(path))
         return newHandle({-1, file, 0, false, false, path});

@@ -114,6 +114,8 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
+    HostResult findEntry(const std::string& path) override;
+    HostResult checkListable(const std::string& path) override { return host_.checkListable(path); }
     HostResult openForReading(const std::string& path) override;
     HostResult openForWriting(const std::string& path) override;
     HostResult create(const std::string& path) override;

@@ -630,6 +630,10 @@ std::string callName(HostCall call) {
             return "stat";
         case HostCall::ListDirectory:
             return "list a directory";
+        case HostCall::FindEntry:
+            return "lstat";
+        case HostCall::CheckListable:
+            return "open a directory";
         case HostCall::ListEnvironment:
             return "list the " + std::string(DriveTable::variablePrefix) + " variables";
         default:

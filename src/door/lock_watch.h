@@ -26,6 +26,8 @@ class LockWatch final : public HostFiles {
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
         return host_.listDirectory(path, names);
     }
+    HostResult findEntry(const std::string& path) override { return host_.findEntry(path); }
+    HostResult checkListable(const std::string& path) override { return host_.checkListable(path); }
     HostResult describe(int descriptor, HostEntry& entry) override {
         return host_.describe(descriptor, entry);
     }

@@ -43,6 +43,8 @@ struct HostEntry {
 enum class HostCall {
     WorkingDirectory,
     Inspect,
+    FindEntry,
+    CheckListable,
     Describe,
     ListDirectory,
     OpenForReading,
@@ -69,6 +71,13 @@ class HostFiles {
     // Looks at the entry a path names, following links.
     virtual HostResult inspect(const std::string& path, HostEntry& entry) = 0;
     virtual HostResult listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
+    // Whether a directory holds an entry spelled exactly as the path's last
+    // name, whatever it is and without following a link, as listing the
+    // directory would show it: ENOENT when it holds none.
+    virtual HostResult findEntry(const std::string& path) = 0;
+    // Whether a directory can be listed: it is opened as listDirectory opens
+    // it, and fails as that would, but no entry is read.
+    virtual HostResult checkListable(const std::string& path) = 0;
     // Looks at the file an open descriptor stands for.
     virtual HostResult describe(int descriptor, HostEntry& entry) = 0;
     // Opens an existing file; the value is a descriptor.
@@ -107,6 +116,8 @@ class PosixFiles final : public HostFiles {
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
+    HostResult findEntry(const std::string& path) override;
+    HostResult checkListable(const std::string& path) override;
     HostResult openForReading(const std::string& path) override;
     HostResult openForWriting(const std::string& path) override;
     HostResult create(const std::string& path) override;

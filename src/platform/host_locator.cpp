@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,48 @@ const std::string* firstMatch(const std::vector<std::string>& names, const std::
     return best;
 }
 
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Asking the host for each spelling of a name costs one call a spelling,
+// whatever the directory holds; reading the directory costs a call for each
+// few hundred entries and a string for each, plus its open and close. Sixteen
+// spellings (four letters) ask about as much of the host as reading a small
+// directory does, and a board's growing directories hold files named by
+// number (the display files: three letters, eight spellings), so up to that
+// many spellings are asked for one by one and a name with more letters is
+// looked for in the directory's names, which are then kept for the run.
+constexpr std::size_t mostSpellingsAsked = 16;
+
+// The positions of a name's letters, where its spellings differ; nothing
+// when it has too many for asking after each spelling, or is a name no
+// single look-up can ask for (empty, or holding a NUL).
+std::optional<std::vector<std::size_t>> spellingLetters(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    std::vector<std::size_t> letters;
+    for (std::size_t at = 0; at < name.size(); ++at) {
+        if (isAsciiLetter(name[at]))
+            letters.push_back(at);
+    }
+    if (letters.size() >= 64 || (std::size_t{1} << letters.size()) > mostSpellingsAsked)
+        return std::nullopt;
+    return letters;
+}
+
+// The spelling numbered `number` among all spellings of a name, in byte order:
+// its first letter is the highest bit, and a set bit spells the letter in
+// lower case, which sorts after upper case.
+void spellAs(std::string& path, std::size_t nameAt, const std::vector<std::size_t>& letters,
+             std::size_t number) {
+    for (std::size_t i = 0; i < letters.size(); ++i) {
+        char& c = path[nameAt + letters[i]];
+        bool lower = ((number >> (letters.size() - 1 - i)) & 1U) != 0;
+        c = lower ? static_cast<char>(toDosUpper(c) - 'A' + 'a') : toDosUpper(c);
+    }
+}
+
 }  // namespace
 
 struct HostLocator::Match {
@@ -75,6 +118,50 @@ bool HostLocator::readDuringThisLookUp(const std::string& directory) const {
            readThisLookUp_.end();
 }
 
+// Looks for a name in a directory by asking the host for each of its
+// spellings in byte order, so that the first one there is the one a read of
+// the directory would have matched: the exact (upper-case) spelling first,
+// then the first other in byte order. An entry counts whatever it is, a link
+// leading nowhere included, as it would among the directory's names. The
+// directory is first opened as a read of it would open it (once a run), so
+// that one that is not there, or may not be read, fails as the read would.
+HostLocator::Match HostLocator::matchBySpelling(const std::string& directory,
+                                                const std::string& dosName,
+                                                const std::vector<std::size_t>& letters,
+                                                bool needEntry) {
+    Match match;
+    if (std::find(listable_.begin(), listable_.end(), directory) == listable_.end()) {
+        match.result = files_.checkListable(directory);
+        if (!match.result.ok()) {
+            match.inDirectory = match.result.error == ENOENT;
+            return match;
+        }
+        listable_.push_back(directory);
+    }
+    std::string path = joinHostPath(directory, dosName);
+    std::size_t nameAt = path.size() - dosName.size();
+    std::size_t spellings = std::size_t{1} << letters.size();
+    for (std::size_t number = 0; number < spellings; ++number) {
+        spellAs(path, nameAt, letters, number);
+        HostResult found = files_.findEntry(path);
+        if (found.ok()) {
+            match.hostPath = path;
+            match.result = found;
+            if (needEntry) {
+                match.result = files_.inspect(match.hostPath, match.entry);
+                match.described = true;
+            }
+            return match;
+        }
+        if (found.error != ENOENT) {
+            match.result = found;
+            return match;
+        }
+    }
+    match.result = HostResult::failure(ENOENT);
+    return match;
+}
+
 HostResult HostLocator::readDirectory(const std::string& directory) {
     std::vector<std::string> names;
     HostResult listed = files_.listDirectory(directory, names);
@@ -97,7 +184,10 @@ HostResult HostLocator::readDirectory(const std::string& directory) {
 // time (one call), since an exact spelling wins over every other match. Only
 // when the spelling is missing are the directory's names looked at, read once.
 // A directory name found among them is not looked at either: the look-up of
-// the next name below it finds out whether it is a directory.
+// the next name below it finds out whether it is a directory. A directory
+// whose names are not kept is not read for a name of few letters: each of its
+// spellings is asked for instead, so that finding a new caller's display file
+// costs the same however many display files the board holds.
 HostLocator::Match HostLocator::matchName(const std::string& directory, const std::string& dosName,
                                           bool needEntry, bool exactKnownMissing, bool missFails) {
     Match match;
@@ -117,6 +207,8 @@ HostLocator::Match HostLocator::matchName(const std::string& directory, const st
         return match;
     };
     if (kept == nullptr) {
+        if (std::optional<std::vector<std::size_t>> letters = spellingLetters(dosName))
+            return matchBySpelling(directory, dosName, *letters, needEntry);
         HostResult listed = readDirectory(directory);
         if (!listed.ok())
             return unreadable(listed);

@@ -36,6 +36,11 @@ using ExactSpellingProbe = std::function<HostResult(const std::string& hostPath,
 // the first other match in byte order. A missing file gets its upper-case DOS
 // name.
 //
+// A name of few letters in a directory whose names are not kept is looked for
+// by asking the host for each of its spellings in byte order, so that the cost
+// does not grow with the directory; the first spelling there is the one a read
+// of the directory would match. Nothing is kept from that.
+//
 // Each directory read is read once and its names kept for the rest of the
 // run, which is short and single-threaded (docs/design.md weighs what that
 // can miss). What keeps a kept listing true:
@@ -64,6 +69,8 @@ class HostLocator {
     struct Match;
     Match matchName(const std::string& directory, const std::string& dosName, bool needEntry,
                     bool exactKnownMissing, bool missFails);
+    Match matchBySpelling(const std::string& directory, const std::string& dosName,
+                          const std::vector<std::size_t>& letters, bool needEntry);
     std::size_t listingIndex(const std::string& directory) const;
     const std::vector<std::string>* keptNames(const std::string& directory) const;
     bool readDuringThisLookUp(const std::string& directory) const;
@@ -74,6 +81,7 @@ class HostLocator {
     // The names of each directory read, by host directory: a run reads a handful.
     std::vector<std::pair<std::string, std::vector<std::string>>> listings_;
     std::vector<std::size_t> readThisLookUp_;  // listings read during the look-up at hand
+    std::vector<std::string> listable_;        // directories found to open for a listing
 };
 
 // One look-up with nothing kept from earlier ones, name by name.

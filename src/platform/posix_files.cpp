@@ -83,6 +83,13 @@ HostResult PosixFiles::inspect(const std::string& path, HostEntry& entry) {
     return HostResult::success();
 }
 
+HostResult PosixFiles::findEntry(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        return HostResult::failure(errno);
+    return HostResult::success();
+}
+
 HostResult PosixFiles::describe(int descriptor, HostEntry& entry) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0)
@@ -96,9 +103,25 @@ HostResult PosixFiles::describe(int descriptor, HostEntry& entry) {
 // buffer from the heap: a run that reads a directory or two pays for neither.
 // The buffer is as large as readdir's, so a large directory takes no more
 // reads than it did.
-HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
-    int directory = static_cast<int>(withoutInterruption(
+namespace {
+
+int openDirectory(const std::string& path) {
+    return static_cast<int>(withoutInterruption(
         [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC); }));
+}
+
+}  // namespace
+
+HostResult PosixFiles::checkListable(const std::string& path) {
+    int directory = openDirectory(path);
+    if (directory < 0)
+        return HostResult::failure(errno);
+    ::close(directory);
+    return HostResult::success();
+}
+
+HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
+    int directory = openDirectory(path);
     if (directory < 0)
         return HostResult::failure(errno);
     names.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dos_name.h"
+#include "platform/host_path.h"
 #include "platform/win32_errors.h"
 #include "platform/win32_host.h"
 #include "platform/win32_text.h"
@@ -125,21 +126,47 @@ HostResult Win32Files::describe(int descriptor, HostEntry& entry) {
     return describeHandle(handle, entry);
 }
 
-// Each entry by its long name and, where the volume keeps one that differs,
-// by its 8.3 short name too: DOS programs reached files through those. A name
-// that code page 437 cannot spell cannot be reached by a DOS name either.
-HostResult Win32Files::listDirectory(const std::string& path, std::vector<std::string>& names) {
+namespace {
+
+// The search of every entry of a directory, started; INVALID_HANDLE_VALUE
+// with the error left for GetLastError when it cannot start.
+HANDLE startListing(const std::string& path, WIN32_FIND_DATAW& found) {
     std::string pattern = path;
     if (pattern.empty() || pattern.back() != '\\')
         pattern += '\\';
     pattern += '*';
+    return FindFirstFileExW(wideFromPc(pattern).c_str(), FindExInfoStandard, &found,
+                            FindExSearchNameMatch, nullptr, 0);
+}
+
+// An empty drive root has no entry at all, not even "." and "..".
+bool isEmptyListing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES;
+}
+
+}  // namespace
+
+HostResult Win32Files::checkListable(const std::string& path) {
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileExW(wideFromPc(pattern).c_str(), FindExInfoStandard, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
+    HANDLE search = startListing(path, found);
     if (search == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
-        // An empty drive root has no entry at all, not even "." and "..".
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) {
+        return isEmptyListing(error) ? HostResult::success()
+                                     : HostResult::failure(seamError(error));
+    }
+    FindClose(search);
+    return HostResult::success();
+}
+
+// Each entry by its long name and, where the volume keeps one that differs,
+// by its 8.3 short name too: DOS programs reached files through those. A name
+// that code page 437 cannot spell cannot be reached by a DOS name either.
+HostResult Win32Files::listDirectory(const std::string& path, std::vector<std::string>& names) {
+    WIN32_FIND_DATAW found{};
+    HANDLE search = startListing(path, found);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (isEmptyListing(error)) {
             names.clear();
             return HostResult::success();
         }
@@ -158,6 +185,26 @@ HostResult Win32Files::listDirectory(const std::string& path, std::vector<std::s
     if (error != ERROR_NO_MORE_FILES)
         return HostResult::failure(seamError(error));
     return HostResult::success();
+}
+
+// A search for the name itself looks at the entry, a link or junction
+// included, and gives the names it is stored under; an entry spelled otherwise
+// is not the one asked for, as on a host that tells case apart.
+HostResult Win32Files::findEntry(const std::string& path) {
+    std::string name = hostNameOf(path);
+    // No Windows name holds a wildcard, which the search would expand.
+    if (name.empty() || name.find_first_of("*?") != std::string::npos)
+        return HostResult::failure(ENOENT);
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW(wideFromPc(path).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return HostResult::failure(error == ERROR_NO_MORE_FILES ? ENOENT : seamError(error));
+    }
+    FindClose(search);
+    if (pcFromWide(found.cFileName) == name || shortAlias(found) == name)
+        return HostResult::success();
+    return HostResult::failure(ENOENT);
 }
 
 // BBS nodes may run at once on one display directory. A file opened for

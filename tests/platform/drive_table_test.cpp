@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,8 @@ class EnvironmentOnly final : public HostFiles {
     HostResult listDirectory(const std::string&, std::vector<std::string>&) override {
         return HostResult::failure(EIO);
     }
+    HostResult findEntry(const std::string&) override { return HostResult::failure(EIO); }
+    HostResult checkListable(const std::string&) override { return HostResult::failure(EIO); }
     HostResult openForReading(const std::string&) override { return HostResult::failure(EIO); }
     HostResult openForWriting(const std::string&) override { return HostResult::failure(EIO); }
     HostResult create(const std::string&) override { return HostResult::failure(EIO); }
@@ -104,6 +109,75 @@ TEST(HostLocator, AnExactSpellingCostsNoDirectoryScan) {
     HostLocation missing = locateHostPath(files, drives, "C:\\BBS\\DISPLAY\\57.BBS");
     EXPECT_EQ(missing.status, HostLocation::Status::LastNameMissing);
     EXPECT_EQ(missing.hostPath, tree.path("BBS/DISPLAY/57.BBS"));
+}
+
+// A board keeps a display file per user: finding a new caller's, which is not
+// there yet, must not read a directory that grows with the board.
+TEST(HostLocator, ADisplayFileIsLookedForWithoutReadingItsDirectory) {
+    testing::TempTree tree;
+    for (int user = 100; user < 1100; ++user)
+        tree.writeFile("BBS/DISPLAY/" + std::to_string(user) + ".BBS", "");
+    tree.writeFile("BBS/DISPLAY/1.bbs", "");
+    testing::RealFiles real;
+    FaultyFiles files(real);
+    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
+    HostLocator locator(files, drives);
+
+    HostLocation missing = locator.locate("C:\\BBS\\DISPLAY\\57.BBS", {}, false);
+    EXPECT_EQ(missing.status, HostLocation::Status::LastNameMissing);
+    EXPECT_EQ(missing.hostPath, tree.path("BBS/DISPLAY/57.BBS"));
+    HostLocation lower = locator.locate("C:\\BBS\\DISPLAY\\1.BBS", {}, false);
+    EXPECT_EQ(lower.status, HostLocation::Status::Found);
+    EXPECT_EQ(lower.hostPath, tree.path("BBS/DISPLAY/1.bbs"));
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 0);
+    // The eight spellings of each name (1.bbs is the last in byte order), and
+    // one look at whether the directory may be read.
+    EXPECT_EQ(files.callCount(HostCall::FindEntry), 8 + 8);
+    EXPECT_EQ(files.callCount(HostCall::CheckListable), 1);
+}
+
+// Every spelling of a name is asked for in byte order, so the one found is the
+// one a read of the directory matches: the exact spelling, else the first
+// other in byte order, whatever it is (a link that leads nowhere counts).
+TEST(HostLocator, AskingEachSpellingFindsWhatTheDirectorysNamesWouldMatch) {
+    if (testing::hostIsWindows)
+        GTEST_SKIP() << "needs a file system that tells case apart";
+    const std::vector<std::string> spellings = {"57.BBS", "57.BBs", "57.BbS", "57.Bbs",
+                                                "57.bBS", "57.bBs", "57.bbS", "57.bbs"};
+    testing::TempTree tree;
+    testing::RealFiles real;
+    FaultyFiles files(real);
+    DriveTable drives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
+    for (unsigned set = 1; set < 256; ++set) {
+        std::string directory = "D" + std::to_string(set);
+        std::vector<std::string> present;
+        for (unsigned i = 0; i < 8; ++i) {
+            if ((set >> i) & 1U) {
+                tree.writeFile(directory + "/" + spellings[i], "");
+                present.push_back(spellings[i]);
+            }
+        }
+        HostLocation found = locateHostPath(files, drives, "C:\\" + directory + "\\57.BBS");
+        ASSERT_EQ(found.status, HostLocation::Status::Found) << set;
+        EXPECT_EQ(found.hostPath,
+                  tree.path(directory + "/" + *std::min_element(present.begin(), present.end())))
+            << set;
+    }
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 0);
+
+    // The first match leads nowhere: the file is missing, as when the match is
+    // looked at after a read; a directory so matched is not there.
+    tree.writeFile("LINKS/57.bbs", "");
+    std::filesystem::create_symlink(tree.path("NOWHERE"), tree.path("LINKS/57.bBS"));
+    HostLocation file = locateHostPath(files, drives, "C:\\LINKS\\57.BBS");
+    EXPECT_EQ(file.status, HostLocation::Status::LastNameMissing);
+    EXPECT_EQ(file.hostPath, tree.path("LINKS/57.BBS"));
+    tree.writeFile("LINKS/bbs/X", "");
+    std::filesystem::create_symlink(tree.path("NOWHERE"), tree.path("LINKS/bBs"));
+    HostLocation below = locateHostPath(files, drives, "C:\\LINKS\\BBS\\X");
+    EXPECT_EQ(below.status, HostLocation::Status::Refused);
+    EXPECT_EQ(below.error, ENOENT);
+    EXPECT_TRUE(below.errorInDirectory);
 }
 
 }  // namespace

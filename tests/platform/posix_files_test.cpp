@@ -171,6 +171,26 @@ TEST_F(PosixFilesTest, AListingHoldsEveryNameOfTheDirectory) {
     EXPECT_EQ(names, expected);
 }
 
+// An entry is found as a listing shows it: spelled exactly, whatever it is, a
+// link that leads nowhere included; a directory that can be listed is one the
+// listing would open.
+TEST_F(PosixFilesTest, AnEntryIsFoundByItsExactSpellingAsAListingHasIt) {
+    tree.writeFile("A.TXT", "a");
+    tree.makeDirectory("DIR");
+    std::filesystem::create_symlink(path("NOWHERE"), path("DANGLING"));
+    for (const char* name : {"A.TXT", "DIR", "DANGLING"})
+        EXPECT_TRUE(files.findEntry(path(name)).ok()) << name;
+    EXPECT_EQ(files.findEntry(path("a.txt")).error, ENOENT);
+    EXPECT_TRUE(files.checkListable(path("DIR")).ok());
+    EXPECT_EQ(files.checkListable(path("DANGLING")).error, ENOENT);
+    if (::geteuid() != 0) {
+        // Searchable but not readable: a name can be asked for, the directory not listed.
+        ASSERT_EQ(::chmod(path("DIR").c_str(), 0333), 0);
+        EXPECT_EQ(files.checkListable(path("DIR")).error, EACCES);
+        ASSERT_EQ(::chmod(path("DIR").c_str(), 0755), 0);
+    }
+}
+
 TEST_F(PosixFilesTest, AnEntryTellsDirectoryReadOnlyAndIdentity) {
     tree.writeFile("A.TXT", "a");
     tree.writeFile("B.TXT", "b");
@@ -252,6 +272,14 @@ const std::vector<RefusalCase>& refusalCases() {
         {"ListMissingDirectory",
          [](auto& f, auto& t) { return listPath(f.files, t.path("NODIR")); }, ENOENT},
         {"ListAFile", [](auto& f, auto& t) { return listPath(f.files, t.path("FILE.TXT")); },
+         ENOTDIR},
+        {"CheckMissingDirectory",
+         [](auto& f, auto& t) { return f.files.checkListable(t.path("NODIR")); }, ENOENT},
+        {"CheckAFile", [](auto& f, auto& t) { return f.files.checkListable(t.path("FILE.TXT")); },
+         ENOTDIR},
+        {"FindMissingEntry", [](auto& f, auto& t) { return f.files.findEntry(t.path("NONE")); },
+         ENOENT},
+        {"FindBelowAFile", [](auto& f, auto& t) { return f.files.findEntry(t.path("FILE.TXT/X")); },
          ENOTDIR},
         {"RenameMissing",
          [](auto& f, auto& t) { return f.directories.rename(t.path("NONE"), t.path("X")); },

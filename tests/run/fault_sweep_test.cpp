@@ -107,6 +107,10 @@ std::string kindName(HostCall kind) {
             return "working directory";
         case HostCall::Inspect:
             return "inspect";
+        case HostCall::FindEntry:
+            return "find entry";
+        case HostCall::CheckListable:
+            return "check listable";
         case HostCall::Describe:
             return "describe";
         case HostCall::ListDirectory:

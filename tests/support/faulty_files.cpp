@@ -143,6 +143,18 @@ HostResult FaultyFiles::listDirectory(const std::string& path, std::vector<std::
     return real_.listDirectory(path, names);
 }
 
+HostResult FaultyFiles::findEntry(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::FindEntry))
+        return HostResult::failure(fault->error);
+    return real_.findEntry(path);
+}
+
+HostResult FaultyFiles::checkListable(const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::CheckListable))
+        return HostResult::failure(fault->error);
+    return real_.checkListable(path);
+}
+
 HostResult FaultyFiles::openForReading(const std::string& path) {
     if (const Fault* fault = nextCall(HostCall::OpenForReading)) {
         return HostResult::failure(fault->error);

@@ -55,6 +55,8 @@ class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQ
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
+    HostResult findEntry(const std::string& path) override;
+    HostResult checkListable(const std::string& path) override;
     HostResult openForReading(const std::string& path) override;
     HostResult openForWriting(const std::string& path) override;
     HostResult create(const std::string& path) override;

@@ -33,6 +33,8 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
         return real_.listDirectory(path, names);
     }
+    HostResult findEntry(const std::string& path) override { return real_.findEntry(path); }
+    HostResult checkListable(const std::string& path) override { return real_.checkListable(path); }
     HostResult openForReading(const std::string& path) override {
         return real_.openForReading(path);
     }

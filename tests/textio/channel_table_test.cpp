@@ -245,7 +245,9 @@ TEST_F(Channels, ReadOnlyFilesAndDirectoriesAreRefusedAsAccessErrors) {
 }
 
 // Directories are read once per run; a miss that would fail the open reads the
-// directory again, so a file another node made meanwhile is still found.
+// directory again, so a file another node made meanwhile is still found. A
+// name of few letters (BBS, the display files) is looked for spelling by
+// spelling instead, so only bbs/ is read.
 TEST_F(Channels, EachDirectoryIsReadOnceAndAMissReadsItAgain) {
     tree.writeFile("bbs/tribbs.sys", "drop");
     tree.writeFile("bbs/welcome.txt", "template");
@@ -254,13 +256,13 @@ TEST_F(Channels, EachDirectoryIsReadOnceAndAMissReadsItAgain) {
     channels.openChannel("C:\\BBS\\WELCOME.TXT", 2, OpenMode::Input);
     channels.openChannel("C:\\BBS\\DISPLAY\\1.BBS", 3, OpenMode::Output);
     channels.openChannel("C:\\BBS\\DISPLAY\\57.BBS", 4, OpenMode::Output);
-    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 3);  // the root, bbs and display
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 1);
     EXPECT_EQ(readAll(2), "template");
 
     tree.writeFile("bbs/late.txt", "late");
     channels.openChannel("C:\\BBS\\LATE.TXT", 5, OpenMode::Input);
     EXPECT_EQ(readAll(5), "late");
-    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 4);
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 2);
 
     // The files the run created are found under their DOS names.
     channels.writeText(3, "notice");
@@ -268,17 +270,18 @@ TEST_F(Channels, EachDirectoryIsReadOnceAndAMissReadsItAgain) {
     channels.openChannel("bbs\\display\\1.bbs", 3, OpenMode::Input);
     EXPECT_EQ(readAll(3), "notice");
     EXPECT_TRUE(tree.exists("bbs/display/57.BBS"));
-    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 4);
+    EXPECT_EQ(files.callCount(HostCall::ListDirectory), 2);
 }
 
 // Another node's run creates the notice file between this run's look at the
-// exact spelling and its read of the directory: the file it finds is opened.
+// exact spelling and its search for the other spellings: the file it finds is opened.
 TEST_F(Channels, AFileAnotherRunCreatesDuringTheLookUpIsOpened) {
     tree.makeDirectory("BBS/DISPLAY");
     for (OpenMode mode : {OpenMode::Output, OpenMode::Input}) {
         std::remove(tree.path("BBS/DISPLAY/1.BBS").c_str());
         files.observeCalls([&](HostCall kind, int, int) {
-            if (kind == HostCall::ListDirectory && !tree.exists("BBS/DISPLAY/1.BBS"))
+            bool searching = kind == HostCall::ListDirectory || kind == HostCall::FindEntry;
+            if (searching && !tree.exists("BBS/DISPLAY/1.BBS"))
                 tree.writeFile("BBS/DISPLAY/1.BBS", "another run's notice");
         });
         DriveTable freshDrives = DriveTable::fromRoots({{'C', tree.root()}}, tree.root());
