@@ -22,6 +22,7 @@ class RecordingProcess final : public HostProcess {
     int interruptKeysRestored = 0;
     bool holdRefused = false;
     bool hangUpsHeld = false;
+    bool setIdElevated = false;
 
     bool standardInputIsTerminal() override { return inputIsTerminal; }
     bool standardOutputIsTerminal() override { return outputIsTerminal; }
@@ -35,6 +36,7 @@ class RecordingProcess final : public HostProcess {
     }
     void releaseHangUps() override { hangUpsHeld = false; }
     void awaitKeyPress() override { ++keyPrompts; }
+    bool elevatedBySetId() override { return setIdElevated; }
 };
 
 }  // namespace greldock

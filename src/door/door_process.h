@@ -27,6 +27,7 @@ class DoorProcess final : public HostProcess {
     bool holdHangUps() override { return interrupts_.holdHangUps(); }
     void releaseHangUps() override { interrupts_.releaseHangUps(); }
     void awaitKeyPress() override {}
+    bool elevatedBySetId() override { return interrupts_.elevatedBySetId(); }
 
   private:
     HostFiles& files_;

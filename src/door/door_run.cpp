@@ -167,6 +167,10 @@ int prepareAndRun(DoorOutput& out, const DoorOptions& options) {
 }  // namespace
 
 int runDoor(DoorHost& host, const DoorOptions& options) {
+    if (host.process.elevatedBySetId()) {
+        host.messages(setIdRefusal);
+        return doorWrongArgument;
+    }
     // Nothing half-done: Ctrl-C cannot cut the drop file's replacement short.
     host.process.ignoreInterruptKeys();
     LockWatch files(host.files);

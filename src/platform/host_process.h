@@ -36,7 +36,16 @@ class HostProcess {
     // Pauses briefly, discards typed-ahead keys, waits for one key without
     // echoing it, discards what follows, and leaves the terminal as it was.
     virtual void awaitKeyPress() = 0;
+    // True when the process runs with rights its user was not given: its real
+    // and effective user, or its real and effective group, differ, as they do
+    // in a program installed set-user-ID or set-group-ID.
+    virtual bool elevatedBySetId() = 0;
 };
+
+// Why a program will not run elevated: a user who starts a set-user-ID copy
+// could make it read or write the owner's files through its paths.
+inline constexpr std::string_view setIdRefusal =
+    "refuses to run set-user-ID or set-group-ID: its real and effective user or group differ";
 
 // The process side of the machine the program is built for.
 std::unique_ptr<HostProcess> nativeProcess();
@@ -56,6 +65,7 @@ class PosixProcess final : public HostProcess {
     bool holdHangUps() override;
     void releaseHangUps() override;
     void awaitKeyPress() override;
+    bool elevatedBySetId() override;
 };
 
 }  // namespace greldock

@@ -199,6 +199,10 @@ void PosixProcess::awaitKeyPress() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+bool PosixProcess::elevatedBySetId() {
+    return getuid() != geteuid() || getgid() != getegid();
+}
+
 std::unique_ptr<HostProcess> nativeProcess() {
     return std::make_unique<PosixProcess>();
 }

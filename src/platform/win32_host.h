@@ -62,6 +62,8 @@ class Win32Process final : public HostProcess {
     bool holdHangUps() override;
     void releaseHangUps() override;
     void awaitKeyPress() override;
+    // Windows has no set-user-ID programs: a process runs with its own token.
+    bool elevatedBySetId() override { return false; }
 };
 
 // The real host's shared directories, through Win32 calls, beside the host

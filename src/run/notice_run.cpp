@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "output/notice.h"
@@ -49,6 +50,13 @@ int NoticeRun::run() {
 }
 
 void NoticeRun::mainSequence() {
+    // Before anything is shown or opened: no trap is in force yet, so the run
+    // ends as after any failure that no stage handles, its reason on the line
+    // above the report.
+    if (process_.elevatedBySetId()) {
+        process_.writeOutput("greldock: " + std::string(setIdRefusal) + "\r\n");
+        raiseFailure(FailureNumber::PermissionDenied);
+    }
     step(Step::Banner);
     showBanner(console_);
 

@@ -207,6 +207,19 @@ TEST(DoorFaults, AnUntrappedFailureInTheRunIsStatusThree) {
     EXPECT_EQ(board.process.keyPrompts, 0);
 }
 
+// Started with rights its user was not given, the door opens nothing, not
+// even the screen log: a wrong way to run it, status 2.
+TEST(DoorSetId, AnElevatedDoorRefusesWithStatusTwoAndWritesNothing) {
+    DoorBoard board;
+    board.process.setIdElevated = true;
+    EXPECT_EQ(board.run(), 2);
+    EXPECT_EQ(board.messages, std::vector<std::string>{std::string(setIdRefusal)});
+    EXPECT_FALSE(board.logs.exists("screen.log"));
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+    EXPECT_EQ(board.tree.readFile("BBS/DISPLAY/1.BBS"), oldNotice);
+    EXPECT_EQ(board.faults.callCount(HostCall::OpenForReading), 0);
+}
+
 // greldock-door reads the configuration for bbsPath before the run does: a
 // configuration the run cannot read must still end in the run's own
 // configuration exit, at its own step, with nothing written.

@@ -13,4 +13,5 @@ set(GRELDOCK_POSIX_ONLY_TESTS
     "door/hang_up_test.cpp|sends SIGHUP and SIGTERM to the door's process group"
     "run/hostile_names_test.cpp|writes files named CON.BBS and NUL.BBS, which are devices in every Windows directory"
     "run/key_prompt_test.cpp|needs a pseudo-terminal in place of a real console window"
+    "run/set_id_program_test.cpp|needs set-user-ID programs, which Windows does not have"
     "run/real_faults_test.cpp|needs mount namespaces, /dev/full, statvfs and resource limits")

@@ -157,6 +157,11 @@ int main(int argc, char** argv) {
     }
     if (options.door && options.door->dropFile.empty())
         return wrongArgument("--format is for a drop file: name it with --dropfile");
+    // Elevated, --dropfile would show anyone the lines of the owner's files.
+    if (process.elevatedBySetId()) {
+        writeError("greldock-check: " + std::string(greldock::setIdRefusal) + "\n");
+        return greldock::usageStatus;
+    }
     try {
         const std::unique_ptr<greldock::HostFiles> files = greldock::nativeFiles();
         const std::unique_ptr<greldock::HostQuestions> questions = greldock::nativeQuestions();
