@@ -132,6 +132,10 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     // asked, as a create asks it), and only such a file is renamed, over a
     // host file or a file of this layer, or removed. Anything else is refused.
     HostResult createTemporary(const std::string& directory, std::string& path) override;
+    // Access is the host's to give; a file kept in memory has none to change.
+    HostResult matchAccess(int /*descriptor*/, const std::string& /*model*/) override {
+        return HostResult::success();
+    }
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
     // A dry run waits for no lock and asks after no process.

@@ -25,7 +25,10 @@ std::optional<std::string> replaceHostFile(HostFiles& files, SharedDirectory& di
     int descriptor = static_cast<int>(created.value);
 
     std::optional<std::string> failure;
-    if (int error = writeAll(files, descriptor, bytes); error != 0)
+    // The new file keeps the old one's privacy: it may hold a password line.
+    if (HostResult matched = directories.matchAccess(descriptor, target); !matched.ok())
+        failure = problem("cannot give the access of " + target + " to", temporary, matched.error);
+    else if (int error = writeAll(files, descriptor, bytes); error != 0)
         failure = problem("cannot write", temporary, error);
     // A refused close may mean the bytes never reached the disk.
     HostResult closed = files.close(descriptor);

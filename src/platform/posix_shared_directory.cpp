@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -61,11 +62,13 @@ HostResult PosixSharedDirectory::lockDirectory(const std::string& path) {
 }
 
 HostResult PosixSharedDirectory::createTemporary(const std::string& directory, std::string& path) {
-    // Created as any new file is, so the mode mask of the BBS's user applies.
+    // Private at first: the caller's details go into it before matchAccess
+    // gives it the access of the file it replaces, and a descriptor opened
+    // meanwhile would keep reading them whatever the mode became.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string candidate = joinHostPath(directory, temporaryName(attempt));
         long descriptor = withoutInterruption([&] {
-            return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            return ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         });
         if (descriptor >= 0) {
             path = candidate;
@@ -75,6 +78,29 @@ HostResult PosixSharedDirectory::createTemporary(const std::string& directory, s
             return HostResult::failure(errno);
     }
     return HostResult::failure(EEXIST);
+}
+
+HostResult PosixSharedDirectory::matchAccess(int descriptor, const std::string& model) {
+    struct stat old{};
+    bool found = ::lstat(model.c_str(), &old) == 0;
+    if (!found && errno != ENOENT)
+        return HostResult::failure(errno);
+    bool replacesFile = found && S_ISREG(old.st_mode);
+    if (!replacesFile) {
+        // A new file, or one in place of a link: the mode mask of the BBS's user applies.
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return fromCall(::fchmod(descriptor, 0666 & ~mask));
+    }
+    mode_t mode = old.st_mode & 0777;
+    if (::fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // A group the user is no member of cannot be given; the group's rights
+        // then go too, or they would open the file to the user's own group.
+        if (errno != EPERM)
+            return HostResult::failure(errno);
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    }
+    return fromCall(::fchmod(descriptor, mode));
 }
 
 HostResult PosixSharedDirectory::openForAppending(const std::string& path) {

@@ -14,6 +14,7 @@ namespace greldock {
 enum class DirectoryCall {
     LockDirectory,
     CreateTemporary,
+    MatchAccess,
     OpenForAppending,
     Rename,
     Remove,
@@ -35,8 +36,14 @@ class SharedDirectory {
     virtual HostResult lockDirectory(const std::string& path) = 0;
     // Creates a new, empty file with a name of its own in a directory, one that
     // no DOS path reaches, and opens it for writing. The value is its descriptor;
-    // path is set to its host path.
+    // path is set to its host path. Only its owner may read it until
+    // matchAccess gives it the access it is meant to have.
     virtual HostResult createTemporary(const std::string& directory, std::string& path) = 0;
+    // Gives the file open on the descriptor the access of the file at model,
+    // which it is about to replace, without following a link there: the same
+    // permissions and, where the process may set it, the same group. With no
+    // regular file at model it gets what any new file of the process gets.
+    virtual HostResult matchAccess(int descriptor, const std::string& model) = 0;
     // Opens a file for writing at its end, creating it when it is missing.
     virtual HostResult openForAppending(const std::string& path) = 0;
     // Puts a file in the place of another in one step: a reader sees the old
@@ -77,6 +84,7 @@ class PosixSharedDirectory final : public SharedDirectory {
 
     HostResult lockDirectory(const std::string& path) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult matchAccess(int descriptor, const std::string& model) override;
     HostResult openForAppending(const std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;

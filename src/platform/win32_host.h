@@ -74,6 +74,11 @@ class Win32SharedDirectory final : public SharedDirectory {
 
     HostResult lockDirectory(const std::string& path) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
+    // A new file takes the access the directory's inherited ACL gives it, as
+    // every file the BBS makes there does; nothing is copied from the old one.
+    HostResult matchAccess(int /*descriptor*/, const std::string& /*model*/) override {
+        return HostResult::success();
+    }
     HostResult openForAppending(const std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +110,7 @@ struct SweptCall {
 const SweptCall sweptCalls[] = {
     {DirectoryCall::LockDirectory, "lock_directory", EACCES},
     {DirectoryCall::CreateTemporary, "create_temporary", ENOSPC},
+    {DirectoryCall::MatchAccess, "match_access", EIO},
     {DirectoryCall::OpenForAppending, "open_for_appending", EACCES},
     {DirectoryCall::Rename, "rename", EACCES},
     {DirectoryCall::Remove, "remove", EBUSY},
@@ -205,6 +208,92 @@ TEST(DoorFaults, AnUntrappedFailureInTheRunIsStatusThree) {
         << screen;
     EXPECT_EQ(board.process.output, "");
     EXPECT_EQ(board.process.keyPrompts, 0);
+}
+
+// The new TRIBBS.SYS keeps the old one's permissions and group: it holds the
+// caller's phone, birth date and password line. Without an old regular file
+// (none, or a link in its place) it gets what the user's mode mask gives.
+struct KeptAccess {
+    const char* label;
+    mode_t oldMode;  // 0: no old file; S_IFLNK: a link to a file of mode 0600
+    mode_t newMode;
+};
+
+class DoorDropFileAccess : public ::testing::TestWithParam<KeptAccess> {};
+
+TEST_P(DoorDropFileAccess, TheNewFileTakesTheOldOnesModeAndGroup) {
+    const KeptAccess& kept = GetParam();
+    DoorBoard board;
+    const std::string target = board.tree.path("BBS/TRIBBS.SYS");
+    const gid_t otherGroup = getgid() == 0 ? 65534 : getgid();
+    if (kept.oldMode == 0) {
+        ASSERT_EQ(unlink(target.c_str()), 0);
+    } else if (kept.oldMode == S_IFLNK) {
+        board.tree.writeFile("private", oldDropFile);
+        ASSERT_EQ(chmod(board.tree.path("private").c_str(), 0600), 0);
+        ASSERT_EQ(unlink(target.c_str()), 0);
+        ASSERT_EQ(symlink(board.tree.path("private").c_str(), target.c_str()), 0);
+    } else {
+        ASSERT_EQ(chmod(target.c_str(), kept.oldMode), 0);
+        ASSERT_EQ(chown(target.c_str(), static_cast<uid_t>(-1), otherGroup), 0);
+    }
+    const mode_t mask = umask(022);
+    int status = board.run();
+    umask(mask);
+    ASSERT_EQ(status, 0) << board.allMessages();
+    struct stat made{};
+    ASSERT_EQ(lstat(target.c_str(), &made), 0);
+    EXPECT_TRUE(S_ISREG(made.st_mode));
+    EXPECT_EQ(made.st_mode & 07777, kept.newMode);
+    if (kept.oldMode != 0 && kept.oldMode != S_IFLNK) {
+        EXPECT_EQ(made.st_gid, otherGroup);
+    }
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), crlf(door32Expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(OldFiles, DoorDropFileAccess,
+                         ::testing::Values(KeptAccess{"private", 0600, 0600},
+                                           KeptAccess{"group_reads", 0640, 0640},
+                                           KeptAccess{"all_read_and_write", 0666, 0666},
+                                           KeptAccess{"read_only", 0400, 0400},
+                                           KeptAccess{"none", 0, 0644},
+                                           KeptAccess{"a_link", S_IFLNK, 0644}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
+
+// A group the user is no member of cannot be given to the new file; its
+// rights are not handed to the user's own group instead.
+TEST(DoorDropFileAccess, AGroupThatCannotBeKeptTakesItsRightsAlong) {
+    if (getuid() != 0)
+        GTEST_SKIP() << "needs root to give the old file a group the user is no member of";
+    TempTree tree;
+    const std::string old = tree.path("TRIBBS.SYS");
+    tree.writeFile("TRIBBS.SYS", "old");
+    ASSERT_EQ(chmod(tree.root().c_str(), 0777), 0);
+    ASSERT_EQ(chown(old.c_str(), 65534, 0), 0);
+    ASSERT_EQ(chmod(old.c_str(), 0664), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // As nobody, whose groups hold no group 0.
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        PosixFiles files;
+        PosixSharedDirectory directories(files);
+        std::string made;
+        HostResult created = directories.createTemporary(tree.root(), made);
+        if (!created.ok())
+            _exit(4);
+        HostResult matched = directories.matchAccess(static_cast<int>(created.value), old);
+        struct stat facts{};
+        bool right = matched.ok() && stat(made.c_str(), &facts) == 0 &&
+                     (facts.st_mode & 07777) == 0604 && facts.st_gid == 65534;
+        unlink(made.c_str());
+        _exit(right ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Started with rights its user was not given, the door opens nothing, not

@@ -13,6 +13,9 @@ class NoSharedDirectory final : public SharedDirectory {
     HostResult createTemporary(const std::string& /*directory*/, std::string& /*path*/) override {
         return refused();
     }
+    HostResult matchAccess(int /*descriptor*/, const std::string& /*model*/) override {
+        return refused();
+    }
     HostResult openForAppending(const std::string& /*path*/) override { return refused(); }
     HostResult rename(const std::string& /*from*/, const std::string& /*to*/) override {
         return refused();
@@ -222,6 +225,12 @@ HostResult FaultyFiles::createTemporary(const std::string& directory, std::strin
     if (const Fault* fault = nextCall(DirectoryCall::CreateTemporary))
         return HostResult::failure(fault->error);
     return opened(directories().createTemporary(directory, path));
+}
+
+HostResult FaultyFiles::matchAccess(int descriptor, const std::string& model) {
+    if (const Fault* fault = nextCall(DirectoryCall::MatchAccess))
+        return HostResult::failure(fault->error);
+    return directories().matchAccess(descriptor, model);
 }
 
 HostResult FaultyFiles::openForAppending(const std::string& path) {

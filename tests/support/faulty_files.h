@@ -66,6 +66,7 @@ class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQ
     HostResult close(int descriptor) override;
     HostResult lockDirectory(const std::string& path) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
+    HostResult matchAccess(int descriptor, const std::string& model) override;
     HostResult openForAppending(const std::string& path) override;
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;

@@ -56,6 +56,9 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
     HostResult createTemporary(const std::string& directory, std::string& path) override {
         return directories_.createTemporary(directory, path);
     }
+    HostResult matchAccess(int descriptor, const std::string& model) override {
+        return directories_.matchAccess(descriptor, model);
+    }
     HostResult openForAppending(const std::string& path) override {
         return directories_.openForAppending(path);
     }
