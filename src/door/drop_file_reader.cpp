@@ -144,6 +144,67 @@ std::optional<std::string> userNumberProblem(const std::string& number) {
     return std::nullopt;
 }
 
+// A record number as a BBS writes it: digits alone, blanks or tabs around them.
+bool isPlainNumber(std::string_view text) {
+    std::string value = trimmedValue(text);
+    return !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A level as a number in its own right, blanks or tabs around it: a sign,
+// digits with or without a point, an exponent, a type suffix; "12.5", "1e9"
+// and "10%" are numbers, an empty line, a word or "10 SYSOP" are not.
+bool isWholeNumber(std::string_view text) {
+    std::string value = trimmedValue(text);
+    std::size_t at = 0;
+    auto digitsFrom = [&] {
+        std::size_t begin = at;
+        while (at < value.size() && value[at] >= '0' && value[at] <= '9') ++at;
+        return at - begin;
+    };
+    if (at < value.size() && (value[at] == '+' || value[at] == '-'))
+        ++at;
+    std::size_t digits = digitsFrom();
+    if (at < value.size() && value[at] == '.') {
+        ++at;
+        digits += digitsFrom();
+    }
+    if (digits == 0)
+        return false;
+    if (at < value.size() && std::string_view("eEdD").find(value[at]) != std::string_view::npos) {
+        ++at;
+        if (at < value.size() && (value[at] == '+' || value[at] == '-'))
+            ++at;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    if (at < value.size() && std::string_view("%&!#@").find(value[at]) != std::string_view::npos)
+        ++at;
+    return at == value.size();
+}
+
+// The shape DOOR.SYS and DOOR32.SYS must have for their values to be trusted:
+// a plain record number, which names the display file, and a level that is a
+// number, which decides whether anything is written.
+std::optional<DropFileRefusal> shapeProblem(const ConvertedDropFile& converted) {
+    if (converted.format == DropFormat::TribbsSys)
+        return std::nullopt;
+    for (std::size_t i = 0; i < classicFieldCount; ++i) {
+        const std::string& text = converted.sourceTexts[i];
+        auto line = static_cast<std::size_t>(converted.layout->fields[i].line);
+        if (i == 0 && !text.empty() && !isPlainNumber(text)) {
+            return DropFileRefusal{line, "the user record number " + quoted(text) +
+                                             " is not a plain number; the lines may have "
+                                             "shifted, so nothing is written"};
+        }
+        if (classicFields()[i].type == FieldType::Int16 && !isWholeNumber(text)) {
+            return DropFileRefusal{line, "the security level " + quoted(text) +
+                                             " is not a number; the lines may have shifted, "
+                                             "so nothing is written"};
+        }
+    }
+    return std::nullopt;
+}
+
 DropFileReading refused(DropFileRefusal refusal) {
     return DropFileReading{std::nullopt, std::move(refusal)};
 }
@@ -234,6 +295,8 @@ DropFileReading DropFileReader::finish() {
         converted.values[i] = valueFrom(classicFields()[i].type, converted.sourceTexts[i], position,
                                         converted.warnings);
     }
+    if (std::optional<DropFileRefusal> problem = shapeProblem(converted))
+        return refused(*problem);
     if (std::optional<std::string> problem = userNumberProblem(converted.values[0].text)) {
         return refused({static_cast<std::size_t>(layout.fields[0].line), *problem});
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "door_forms.h"
 #include "door_helpers.h"
 #include "support/refused_drop_files.h"
 
@@ -100,13 +101,12 @@ struct LevelCase {
 };
 
 // DOOR.SYS and DOOR32.SYS writers put levels greldock's 16-bit field cannot
-// hold, or words: each becomes the nearest level, with a warning.
+// hold: each becomes the nearest level, with a warning.
 const LevelCase levelCases[] = {
     {"10", 10, false},        {" 255 ", 255, false}, {"-32768", -32768, false},
     {"32767", 32767, false},  {"12.5", 12, false},   {"32768", 32767, true},
     {"-40000", -32768, true}, {"1e9", 32767, true},  {"1e400", 32767, true},
-    {"-1e400", -32768, true}, {"1.5%", 2, true},     {"", 0, true},
-    {"Sysop", 0, true},
+    {"-1e400", -32768, true}, {"1.5%", 2, true},
 };
 
 TEST(SecurityLevels, BecomeTheNearestSixteenBitLevel) {
@@ -121,6 +121,53 @@ TEST(SecurityLevels, BecomeTheNearestSixteenBitLevel) {
         WrittenClassicForm written = writeClassicForm(reading.converted->values);
         EXPECT_EQ(checkRoundTrip(written.bytes, written.intended), std::nullopt);
     }
+}
+
+// A caller's name that holds line ends (from a BBS that lets them through)
+// shifts every DOOR.SYS line behind it; 16 of them put "10" on the level's
+// line and "LOGON" on the record number's, which would make the run write the
+// template over the BBS's own LOGON.BBS. The shape the door relies on stops it.
+TEST(DropFileShape, LinesShiftedByACallersNameAreRefused) {
+    std::vector<std::string> pieces(16, "x");
+    pieces[4] = "10";      // line 15, the level
+    pieces[15] = "LOGON";  // line 26, the record number
+    std::string name = "John Smith";
+    for (const std::string& piece : pieces) name += "\n" + piece;
+    std::vector<std::string> lines = door52Lines;
+    lines[9] = name;
+    DropFileReading reading = readDropFile(crlfJoined(lines), "door.sys", std::nullopt);
+    ASSERT_FALSE(reading.converted);
+    ASSERT_TRUE(reading.refusal);
+    EXPECT_EQ(reading.refusal->line, 26U);
+    EXPECT_NE(reading.refusal->reason.find("\"LOGON\" is not a plain number"), std::string::npos)
+        << reading.refusal->reason;
+}
+
+TEST(DropFileShape, LevelsAndRecordNumbersOfAnotherShapeAreRefusedAtTheirLine) {
+    struct {
+        const char* label;
+        std::string bytes;
+        const char* fileName;
+        std::size_t line;
+    } cases[] = {
+        {"door32 level and a word", door32With(8, "10 SYSOP"), "door32.sys", 8},
+        {"door32 record number signed", door32With(5, "-5"), "door32.sys", 5},
+        {"door32 record number with a point", door32With(5, "5.0"), "door32.sys", 5},
+        {"door.sys level a name", crlfJoined([] {
+             std::vector<std::string> lines = door52Lines;
+             lines[14] = "John Smith";
+             return lines;
+         }()),
+         "door.sys", 15},
+    };
+    for (const auto& bad : cases) {
+        DropFileReading reading = readDropFile(bad.bytes, bad.fileName, std::nullopt);
+        ASSERT_FALSE(reading.converted) << bad.label;
+        ASSERT_TRUE(reading.refusal) << bad.label;
+        EXPECT_EQ(reading.refusal->line, bad.line) << bad.label << ": " << reading.refusal->reason;
+    }
+    // TRIBBS.SYS is greldock's own form: it is read as greldock reads it.
+    EXPECT_TRUE(readDropFile(tribbsWithUserNumber("LOGON"), "tribbs.sys", std::nullopt).converted);
 }
 
 // A number field greldock's reader would refuse becomes the nearest it reads.
