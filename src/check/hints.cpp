@@ -5,6 +5,7 @@
 #include "check/dry_run.h"
 #include "check/report.h"
 #include "check/visible_bytes.h"
+#include "door/classic_values.h"
 #include "platform/dos_name.h"
 #include "platform/drive_table.h"
 #include "platform/host_locator.h"
@@ -112,6 +113,31 @@ void locationHint(const CheckResult& result, std::vector<std::string>& hints) {
                     quoted(fields[state].text) +
                     " (meant as the birth date), and every later field is shifted by one."
                     " Write the location as \"City, ST\".");
+}
+
+// greldock copies the caller's text into the notice as it stands, and the BBS
+// shows the notice through its display interpreter, which acts on @ codes and
+// | colours: a caller could clear the sysop's screen or worse.
+void bbsCodeHints(const CheckResult& result, std::vector<std::string>& hints) {
+    if (!result.callerFields)
+        return;
+    for (const ReplayedField& field : result.callerFields->fields) {
+        if (field.failure || !isCallerText(field.definition->position) ||
+            !holdsBbsCodeByte(field.text))
+            continue;
+        std::string replacements;
+        for (CodeByte code : bbsCodeBytes)
+            replacements += std::string(replacements.empty() ? "" : ", ") + code.byte + " as " +
+                            code.replacement;
+        hints.push_back("TRIBBS.SYS: field " + std::to_string(field.definition->position) + " (" +
+                        std::string(field.definition->name) + ") " + quoted(field.text) +
+                        " holds a byte that begins a BBS display code (an @ code such as @CLS@,"
+                        " or a | colour such as |07). greldock copies it into the notice as it"
+                        " stands, and the BBS acts on it when the notice is shown. Have the BBS"
+                        " filter such bytes from what callers type, or run greldock through"
+                        " greldock-door, which writes them " +
+                        replacements + ".");
+    }
 }
 
 // Where a DOS path leaves the host tree: the first directory of it that does
@@ -448,6 +474,7 @@ std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& file
     if (result.callerFields)
         lfOnlyHint(*result.callerFields, "TRIBBS.SYS", hints);
     locationHint(result, hints);
+    bbsCodeHints(result, hints);
     shortRecordHints(result, hints);
     unmappedDriveHints(result, hints);
     missingDirectoryHints(result, files, drives, hints);

@@ -1,8 +1,27 @@
 #include "door/classic_values.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "textio/number_output.h"
 
 namespace greldock {
+
+bool isCallerText(int position) {
+    // The password is the caller's too, but it is never copied.
+    static std::string CallerInfo::*const callerTyped[] = {
+        &CallerInfo::userName, &CallerInfo::phone,     &CallerInfo::city,
+        &CallerInfo::state,    &CallerInfo::birthdate, &CallerInfo::alias};
+    return std::any_of(std::begin(callerTyped), std::end(callerTyped), [&](auto member) {
+        return indexOfMember(callerInfoFields(), member) == static_cast<std::size_t>(position - 1);
+    });
+}
+
+bool holdsBbsCodeByte(std::string_view text) {
+    return std::any_of(std::begin(bbsCodeBytes), std::end(bbsCodeBytes), [&](CodeByte code) {
+        return text.find(code.byte) != std::string_view::npos;
+    });
+}
 
 std::span<const FieldDefinition> classicFields() {
     return callerFields();

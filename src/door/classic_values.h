@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/caller_info.h"
@@ -47,5 +48,21 @@ struct FieldWarning {
 
 // The message a warning starts with: the field's name and position.
 std::string fieldLabel(int position);
+
+// Whether the caller typed the value at a field's position (name, alias,
+// phone, city, state, birth date), rather than the BBS setting it.
+bool isCallerText(int position);
+
+// The bytes that begin a BBS display code, @CLS@ and the like or a |07 pipe
+// colour, and the printable byte each becomes in caller text, so that no
+// caller can make the BBS act when the sysop reads the notice.
+struct CodeByte {
+    char byte;
+    char replacement;
+};
+inline constexpr CodeByte bbsCodeBytes[] = {{'@', '*'}, {'|', '!'}};
+
+// Whether a text holds a byte that can begin a BBS display code.
+bool holdsBbsCodeByte(std::string_view text);
 
 }  // namespace greldock

@@ -65,6 +65,23 @@ std::string carriableText(const std::string& value, std::vector<std::string>& ch
     return kept;
 }
 
+// Caller text is written so that no BBS display code can form from it: the
+// notice that quotes it is read through the BBS's display interpreter.
+std::string withoutBbsCodes(std::string value, std::vector<std::string>& changes) {
+    if (!holdsBbsCodeByte(value))
+        return value;
+    std::string said;
+    for (CodeByte code : bbsCodeBytes) {
+        if (value.find(code.byte) == std::string::npos)
+            continue;
+        std::replace(value.begin(), value.end(), code.byte, code.replacement);
+        said += std::string(said.empty() ? "" : " and ") + "each " + code.byte + " became " +
+                code.replacement;
+    }
+    changes.push_back("a caller's text may hold no BBS display code, so " + said);
+    return value;
+}
+
 void warn(std::vector<FieldWarning>& warnings, int position,
           const std::vector<std::string>& changes) {
     std::string message = fieldLabel(position) + ":";
@@ -116,6 +133,8 @@ WrittenClassicForm writeClassicForm(const ClassicValues& values) {
                 // The password is never copied: no warning, it is the form's rule.
                 value.text = position == passwordPosition ? std::string(passwordPlaceholder)
                                                           : carriableText(value.text, changes);
+                if (isCallerText(position))
+                    value.text = withoutBbsCodes(std::move(value.text), changes);
                 fieldBytes[i] = encodedText(value.text);
                 break;
             case FieldType::Int16:

@@ -28,6 +28,9 @@ struct WrittenClassicForm {
 //     quoted field ends at the next double quote;
 //   - a value longer than a text value can hold is cut to that length;
 //   - a float that is not finite becomes 0 (NaN) or the largest float.
+// In the caller's own text (isCallerText) each byte that can begin a BBS
+// display code becomes another printable byte (bbsCodeBytes): @ becomes *,
+// | becomes !, each with a warning.
 // Field 3, the caller's password in the BBS's own files, is always written
 // empty, whatever the values hold, so no password is ever copied.
 WrittenClassicForm writeClassicForm(const ClassicValues& values);

@@ -81,7 +81,7 @@ HostResult PosixSharedDirectory::createTemporary(const std::string& directory, s
 }
 
 HostResult PosixSharedDirectory::matchAccess(int descriptor, const std::string& model) {
-    struct stat old{};
+    struct stat old {};
     bool found = ::lstat(model.c_str(), &old) == 0;
     if (!found && errno != ENOENT)
         return HostResult::failure(errno);

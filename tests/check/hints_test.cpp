@@ -70,6 +70,14 @@ std::vector<PitfallCase> pitfalls() {
          },
          {"the location line \"SPRINGFIELD IL\" has no comma", "took the next line \"01/02/70\"",
           "every later field is shifted by one"}},
+        {"BbsCodesInTheCallersName",
+         [](const TempTree& tree) {
+             std::vector<std::string> lines = dropFileLines();
+             lines[1] = "@CLS@SAMPLE|04";
+             withDropFileLines(tree, lines);
+         },
+         {"field 2 (userName) \"@CLS@SAMPLE|04\" holds a byte that begins a BBS display code",
+          "greldock-door, which writes them @ as *, | as !"}},
         {"ConfigurationOfTwoFields",
          [](const TempTree& tree) { tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n10\r\n"); },
          {"GRELDOCK.CFG holds only 2 of the 3 fields"}},

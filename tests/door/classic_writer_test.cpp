@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -66,6 +67,9 @@ const TextCase textCases[] = {
                  "b",
                  5),
      "Bob", "Bob", true},
+    {"bbs_at_codes", "@CLS@Bob@PAUSE@", "*CLS*Bob*PAUSE*", "*CLS*Bob*PAUSE*", true},
+    {"pipe_colour_codes", "|04Bob|07", "!04Bob!07", "!04Bob!07", true},
+    {"both_codes_quoted", "Bob, |12@X0C", "\"Bob, !12*X0C\"", "Bob, !12*X0C", true},
     {"code_page_bytes", "Jos\xe9 \x80\xff", "Jos\xe9 \x80\xff", "Jos\xe9 \x80\xff", false},
     {"blanks_only", "   ", "\"   \"", "   ", false},
     {"empty", "", "", "", false},
@@ -91,6 +95,31 @@ TEST_P(TextValues, AreQuotedOrWrittenAsTheNearest) {
 
 INSTANTIATE_TEST_SUITE_P(UserName, TextValues, ::testing::ValuesIn(textCases),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
+
+// Only what the caller typed loses its code bytes; what the BBS itself sets
+// (the board's name, the sysop's, the expert mode and the like) keeps them.
+TEST(BbsCodes, AreTakenOutOfTheCallersTextAlone) {
+    ClassicValues values = plainValues();
+    for (std::size_t i = 0; i < classicFieldCount; ++i) {
+        if (classicFields()[i].type == FieldType::Text && i != 2)
+            values[i].text = "a@b|c";
+    }
+    WrittenClassicForm written = writeClassicForm(values);
+    const std::vector<int> callerTyped{2, 8, 9, 10, 11, 20};
+    EXPECT_EQ(warnedPositions(written.warnings), callerTyped);
+    for (std::size_t i = 0; i < classicFieldCount; ++i) {
+        int position = static_cast<int>(i) + 1;
+        if (classicFields()[i].type != FieldType::Text || position == 3)
+            continue;
+        bool typed =
+            std::find(callerTyped.begin(), callerTyped.end(), position) != callerTyped.end();
+        EXPECT_EQ(written.intended[i].text, typed ? "a*b!c" : "a@b|c") << "field " << position;
+    }
+    EXPECT_NE(written.warnings.front().message.find("each @ became * and each | became !"),
+              std::string::npos)
+        << written.warnings.front().message;
+    EXPECT_EQ(checkRoundTrip(written.bytes, written.intended), std::nullopt);
+}
 
 TEST(LocationLine, IsCityCommaState) {
     struct {

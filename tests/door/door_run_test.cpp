@@ -6,8 +6,8 @@
 #include "door/door_run.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -241,7 +241,7 @@ TEST_P(DoorDropFileAccess, TheNewFileTakesTheOldOnesModeAndGroup) {
     int status = board.run();
     umask(mask);
     ASSERT_EQ(status, 0) << board.allMessages();
-    struct stat made{};
+    struct stat made {};
     ASSERT_EQ(lstat(target.c_str(), &made), 0);
     EXPECT_TRUE(S_ISREG(made.st_mode));
     EXPECT_EQ(made.st_mode & 07777, kept.newMode);
@@ -284,7 +284,7 @@ TEST(DoorDropFileAccess, AGroupThatCannotBeKeptTakesItsRightsAlong) {
         if (!created.ok())
             _exit(4);
         HostResult matched = directories.matchAccess(static_cast<int>(created.value), old);
-        struct stat facts{};
+        struct stat facts {};
         bool right = matched.ok() && stat(made.c_str(), &facts) == 0 &&
                      (facts.st_mode & 07777) == 0604 && facts.st_gid == 65534;
         unlink(made.c_str());

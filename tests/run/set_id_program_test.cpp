@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "run/untrapped_report.h"
-#include "support/spawn_options.h"
 #include "support/sample_bbs.h"
+#include "support/spawn_options.h"
 #include "support/temp_tree.h"
 
 namespace greldock::testing {
@@ -28,7 +28,7 @@ std::string whySetIdCannotBeTried(const std::string& directory) {
         return "only root can give a copy to another user";
     if (builtProgramsRunUnderEmulator())
         return "the emulator, not the program, is what the kernel starts";
-    struct statvfs volume{};
+    struct statvfs volume {};
     if (statvfs(directory.c_str(), &volume) == 0 && (volume.f_flag & ST_NOSUID) != 0)
         return "the scratch file system is mounted nosuid";
     std::ifstream status("/proc/self/status");
