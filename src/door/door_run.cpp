@@ -166,11 +166,16 @@ int prepareAndRun(DoorOutput& out, const DoorOptions& options) {
 
 }  // namespace
 
+bool refusesElevatedRun(DoorHost& host) {
+    if (!host.process.elevatedBySetId())
+        return false;
+    host.messages(setIdRefusal);
+    return true;
+}
+
 int runDoor(DoorHost& host, const DoorOptions& options) {
-    if (host.process.elevatedBySetId()) {
-        host.messages(setIdRefusal);
+    if (refusesElevatedRun(host))
         return doorWrongArgument;
-    }
     // Nothing half-done: Ctrl-C cannot cut the drop file's replacement short.
     host.process.ignoreInterruptKeys();
     LockWatch files(host.files);

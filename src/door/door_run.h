@@ -45,4 +45,8 @@ inline constexpr int standardErrorDescriptor = 2;
 // by its default action. Gives the exit status.
 int runDoor(DoorHost& host, const DoorOptions& options);
 
+// Run set-user-ID or set-group-ID, greldock-door opens nothing, not even a
+// screen log: it says why on standard error and gives true.
+bool refusesElevatedRun(DoorHost& host);
+
 }  // namespace greldock

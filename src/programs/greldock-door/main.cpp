@@ -68,6 +68,8 @@ int main(int argc, char** argv) {
             process.writeOutput("greldock-door " GRELDOCK_VERSION "\n");
             return 0;
         case greldock::DoorCommand::Kind::Wrong:
+            if (greldock::refusesElevatedRun(host))
+                return greldock::doorWrongArgument;
             if (!greldock::logWrongCommand(host, command, arguments))
                 toStandardError(files, "greldock-door: " + command.refusal + "\n" +
                                            std::string(greldock::doorUsage));
