@@ -46,7 +46,7 @@ CheckResult DryRun::runAsDoor(const DoorOptions& options) {
         // The drives still explain a drop file or a bbsPath that is not found.
         describeDrives(DriveTable::fromHost(overlay_), result);
         result.unanswered = overlay_.unanswered();
-        result.stop = overlay_.stop();  // a drop file greldock-door would wait on
+        result.stop = overlay_.stop();
     }
     result.door = std::move(preview);
     return result;

@@ -108,7 +108,7 @@ class DryRun {
 // (statusForEnding: 0, 1 or 3), or one of its own.
 inline constexpr int usageStatus = 2;         // a wrong argument
 inline constexpr int couldNotLookStatus = 4;  // a question the check asked went unanswered
-inline constexpr int stoppedStatus = 5;       // the run would wait, or write past the ceiling
+inline constexpr int stoppedStatus = 5;       // the run would write past the ceiling
 // greldock-door would refuse the drop file, or fail to put the classic form in
 // place, and end with its own status 4: nothing written, greldock not run.
 inline constexpr int doorRefusesStatus = 6;

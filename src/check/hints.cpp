@@ -464,6 +464,76 @@ void userOneHint(const CheckResult& result, std::vector<std::string>& hints) {
         level + " of GRELDOCK.CFG), then test with another new user.");
 }
 
+// What to change where the open rules of the host refuse the file itself.
+std::string openRuleAdvice(OpenRefusal refusal, const std::string& path,
+                           const CheckResult& result) {
+    std::string directory = visibleBytes(hostDirectoryOf(path));
+    std::string shared =
+        directory +
+        " is a directory that users other than the one running greldock may write in (a write"
+        " bit for its group or for everyone, or another owner), so another user could have"
+        " put that name there";
+    std::string privateDirectory =
+        " Remove it, or make " + directory +
+        " the BBS user's alone: owned by that user, with no write bit for group or others"
+        " (chmod go-w).";
+    auto odd = result.oddFiles.find(path);
+    std::string kind = odd == result.oddFiles.end() ? std::string("not a regular file")
+                                                    : kindText(odd->second.kind);
+    switch (refusal) {
+        case OpenRefusal::NotAFileToRead:
+            return visibleBytes(path) + " is " + kind +
+                   ". greldock reads only regular files, so that no run waits for ever on a FIFO"
+                   " or a socket or reads on without end from a device. Put a regular file"
+                   " there.";
+        case OpenRefusal::NotAFileToWrite:
+            return visibleBytes(path) + " is " + kind +
+                   ". greldock writes only into a regular file or a character device (such as"
+                   " /dev/null), so that no run waits for ever on a FIFO. Put a regular file"
+                   " there, or remove it and greldock makes one.";
+        case OpenRefusal::ForeignLink:
+            return visibleBytes(path) +
+                   " is a symbolic link that belongs neither to the user running greldock nor"
+                   " to the owner of its directory, and " +
+                   shared +
+                   ". greldock follows a link there only when one of those two made it, so that"
+                   " nobody can make it write into another file." +
+                   privateDirectory;
+        case OpenRefusal::SeveralLinks:
+            return visibleBytes(path) +
+                   " has more than one link: it is another name of a file that may lie"
+                   " anywhere on its file system, and " +
+                   shared + ". greldock writes only a file with one link there." + privateDirectory;
+        case OpenRefusal::None:
+            break;
+    }
+    return "";
+}
+
+// An open that the host's rules for what the run opens refuse, whatever the
+// permissions say.
+void openRuleHints(const CheckResult& result, OverlayFiles& files,
+                   std::vector<std::string>& hints) {
+    for (const RunEvent& event : result.record.events()) {
+        const auto* open = std::get_if<ChannelOpen>(&event);
+        if (!failedWith(open, FailureNumber::PathFileAccessError) || !open->location ||
+            open->location->status != HostLocation::Status::Found)
+            continue;
+        const std::string& path = open->location->hostPath;
+        OpenRefusal refusal = OpenRefusal::None;
+        HostResult asked = files.openRefusal(path, open->mode == OpenMode::Output, refusal);
+        if (!asked.ok()) {
+            if (!OverlayFiles::isAnswer(asked.error))
+                files.noteUnanswered(HostQuestion::OpenRefusal, path, asked.error);
+            continue;
+        }
+        std::string advice = openRuleAdvice(refusal, path, result);
+        if (!advice.empty())
+            hints.push_back(advice + " The open fails with " +
+                            failureText(FailureNumber::PathFileAccessError) + ".");
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& files,
@@ -487,6 +557,7 @@ std::vector<std::string> findHints(const CheckResult& result, OverlayFiles& file
     directoryRefusalHints(result, hints);
     nowhereLinkHints(result, hints);
     userOneHint(result, hints);
+    openRuleHints(result, files, hints);
     return hints;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/host_files.h"
+#include "platform/open_rules.h"
 
 namespace greldock {
 
@@ -34,6 +35,7 @@ enum class HostQuestion {
     DescribeFileSystem,
     ResolveLinks,
     OpenWithoutWaiting,
+    OpenRefusal,
     Environment,
     LockHolders,
 };
@@ -56,6 +58,9 @@ class HostQuestions {
     // Opens an existing file without waiting for a peer or a carrier; the value
     // is a descriptor (closed through HostFiles) whose reads answer EAGAIN rather than wait.
     virtual HostResult openWithoutWaiting(const std::string& path, bool forWriting) = 0;
+    // Which rule of the host's opens, if any, refuses a path to the run now.
+    virtual HostResult openRefusal(const std::string& path, bool forWriting,
+                                   OpenRefusal& refusal) = 0;
     // One environment variable's value; nothing when it is not set.
     virtual std::optional<std::string> environment(const std::string& name) = 0;
     // The other processes that hold a lock on the file or directory a path
@@ -76,6 +81,7 @@ class PosixQuestions final : public HostQuestions {
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
+    HostResult openRefusal(const std::string& path, bool forWriting, OpenRefusal& refusal) override;
     std::optional<std::string> environment(const std::string& name) override;
     HostResult lockHolders(const std::string& path, std::vector<long>& processes) override;
 };

@@ -18,10 +18,6 @@ constexpr std::uint64_t memoryDevice = static_cast<std::uint64_t>(-1);
 // Linux follows at most 40 links in one path (ELOOP past that).
 constexpr int linksFollowedAtMost = 40;
 
-bool isDevice(HostFileKind kind) {
-    return kind == HostFileKind::CharacterDevice || kind == HostFileKind::BlockDevice;
-}
-
 }  // namespace
 
 OverlayFiles::~OverlayFiles() {
@@ -129,7 +125,7 @@ HostResult OverlayFiles::stopHere(OverlayStop::Reason reason, const std::string&
             onStop_();
     }
     // A failure the run cannot retry, so that it ends at once.
-    return HostResult::failure(reason == OverlayStop::Reason::CeilingMet ? EFBIG : EIO);
+    return HostResult::failure(EFBIG);
 }
 
 std::optional<std::string> OverlayFiles::environment(const std::string& name) {
@@ -189,38 +185,20 @@ HostResult OverlayFiles::findEntry(const std::string& path) {
     return host_.findEntry(path);
 }
 
+// The host's own open answers, since it never waits: a FIFO, a socket or a
+// device is refused before it is opened, as the real run's open refuses it.
 HostResult OverlayFiles::openForReading(const std::string& path) {
     if (OverlayFile* file = heldOrLinked(path))
-        return newHandle({-1, file, 0, false, false, path});
-    HostFileFacts facts;
-    std::optional<HostResult> described = kindOf(path, facts);
-    if (!described)
-        return HostResult::failure(EIO);
-    bool known = described->ok();
-    // Opening a FIFO waits for a writer, and opening one at all disturbs its peer.
-    if (known && facts.kind == HostFileKind::Fifo)
-        return fifoAnswer(path, R_OK);
-    bool device = known && isDevice(facts.kind);
-    HostResult opened =
-        device ? questions_.openWithoutWaiting(path, false) : host_.openForReading(path);
+        return newHandle({-1, file, 0, false, path});
+    HostResult opened = host_.openForReading(path);
     if (!opened.ok())
         return opened;
-    return newHandle({static_cast<int>(opened.value), nullptr, 0, false, device, path});
-}
-
-// A FIFO the user may not open is refused before any wait; one it may open
-// makes the real run wait for a peer.
-HostResult OverlayFiles::fifoAnswer(const std::string& path, int mode) {
-    HostResult access = questions_.checkAccess(path, mode);
-    if (!access.ok() && isAnswer(access.error))
-        return access;
-    if (!access.ok())
-        noteUnanswered(HostQuestion::CheckAccess, path, access.error);
-    return stopHere(OverlayStop::Reason::WouldWait, path, HostFileKind::Fifo);
+    return newHandle({static_cast<int>(opened.value), nullptr, 0, false, path});
 }
 
 // Asks the host whether the run may write an existing file, without writing
-// it and without the lock a run takes, so the check never waits for one.
+// it and without the lock a run takes, so the check never waits for one; the
+// open applies the rules of the run's own open.
 HostResult OverlayFiles::probeWrite(const std::string& path) {
     HostResult probe = questions_.openWithoutWaiting(path, true);
     if (probe.ok())
@@ -239,15 +217,13 @@ void OverlayFiles::askLockHolders(const std::string& path, std::vector<long>& pr
 
 HostResult OverlayFiles::openForWriting(const std::string& path) {
     if (OverlayFile* file = heldOrLinked(path))
-        return newHandle({-1, file, 0, true, false, path});
+        return newHandle({-1, file, 0, true, path});
     HostFileFacts facts;
     std::optional<HostResult> described = kindOf(path, facts);
     if (!described)
         return HostResult::failure(EIO);
     if (!described->ok())
         return *described;
-    if (facts.kind == HostFileKind::Fifo)
-        return fifoAnswer(path, W_OK);
     HostResult probe = probeWrite(path);
     if (!probe.ok())
         return probe;
@@ -265,7 +241,7 @@ HostResult OverlayFiles::openForWriting(const std::string& path) {
     OverlayFile& file = hold(path, true, entry.identity);
     file.hostKind = facts.kind;
     file.hostSize = facts.size;
-    return newHandle({-1, &file, 0, true, false, path});
+    return newHandle({-1, &file, 0, true, path});
 }
 
 // What the directory itself says to a new entry, asked without making one.
@@ -325,7 +301,7 @@ HostResult OverlayFiles::create(const std::string& path) {
     if (!allowed.ok())
         return allowed;
     OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
-    return newHandle({-1, &file, 0, true, false, path});
+    return newHandle({-1, &file, 0, true, path});
 }
 
 std::string_view OverlayFiles::bytesRead(const std::string& path) const {
@@ -352,17 +328,6 @@ HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
         HostResult got = host_.read(handle->hostDescriptor, buffer, size);
         if (got.ok())
             keepRead(*handle, buffer, static_cast<std::size_t>(got.value));
-        // A device with nothing to give yet: the real run would wait for it.
-        if (!handle->device)
-            return got;
-        if (!got.ok() && (got.error == EAGAIN || got.error == EWOULDBLOCK))
-            return stopHere(OverlayStop::Reason::WouldWait, handle->hostPath,
-                            HostFileKind::CharacterDevice);
-        if (got.ok())
-            handle->deviceBytes += static_cast<std::size_t>(got.value);
-        if (handle->deviceBytes > deviceReadCeiling)
-            return stopHere(OverlayStop::Reason::ReadsOnAndOn, handle->hostPath,
-                            HostFileKind::CharacterDevice);
         return got;
     }
     const std::string& content = handle->file->content;
@@ -438,7 +403,7 @@ HostResult OverlayFiles::createTemporary(const std::string& directory, std::stri
     if (heldFile(path) != nullptr)
         return HostResult::failure(EEXIST);
     OverlayFile& file = hold(path, false, {memoryDevice, nextInode_++});
-    return newHandle({-1, &file, 0, true, false, path});
+    return newHandle({-1, &file, 0, true, path});
 }
 
 HostResult OverlayFiles::rename(const std::string& from, const std::string& to) {
@@ -501,6 +466,11 @@ HostResult OverlayFiles::describePath(const std::string& path, HostFileFacts& fa
 
 HostResult OverlayFiles::checkAccess(const std::string& path, int mode) {
     return questions_.checkAccess(path, mode);
+}
+
+HostResult OverlayFiles::openRefusal(const std::string& path, bool forWriting,
+                                     OpenRefusal& refusal) {
+    return questions_.openRefusal(path, forWriting, refusal);
 }
 
 HostResult OverlayFiles::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {

@@ -19,9 +19,6 @@ namespace greldock {
 // The most a dry run holds in memory for one file the run writes. A run that
 // would write more is stopped there: the check says so rather than grow.
 inline constexpr std::size_t writtenFileCeiling = std::size_t{8} * 1024 * 1024;
-// The most a dry run reads from one device. A device gives bytes without end
-// (/dev/zero): a run that reads past this would read on for ever.
-inline constexpr std::size_t deviceReadCeiling = std::size_t{1024} * 1024;
 // The most a dry run keeps of the bytes the run read of one file, from its
 // start, to show what each field was read from; the files whose fields it
 // shows are far smaller.
@@ -38,12 +35,12 @@ struct OverlayFile {
     bool ceilingMet = false;
 };
 
-// Why the overlay stopped the run short: the real run would wait here, read a
-// device on and on, or write more than the overlay holds. The run is failed at that call, so that
-// it ends at once; only what it did before then predicts the real run.
+// Why the overlay stopped the run short: the run would write more than the
+// overlay holds. The run is failed at that call, so that it ends at once;
+// only what it did before then predicts the real run.
 struct OverlayStop {
-    enum class Reason { WouldWait, ReadsOnAndOn, CeilingMet };
-    Reason reason = Reason::WouldWait;
+    enum class Reason { CeilingMet };
+    Reason reason = Reason::CeilingMet;
     std::string hostPath;
     HostFileKind kind = HostFileKind::Regular;
 };
@@ -80,8 +77,8 @@ struct RoomNote {
 // this: an existing file to be written is opened for writing and closed again
 // at once, without a byte written; a create asks the directory itself (write
 // and search access for the effective ids, a read-only or full file system).
-// A file the run only writes is never read. A FIFO is never opened and a device
-// only without waiting, so the overlay never blocks.
+// A file the run only writes is never read. The host's opens never wait, and
+// refuse a FIFO before they open it, so the overlay never blocks.
 class OverlayFiles final : public HostFiles, public SharedDirectory, public HostQuestions {
   public:
     OverlayFiles(HostFiles& host, HostQuestions& questions) : host_(host), questions_(questions) {}
@@ -145,13 +142,14 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult checkAccess(const std::string& path, int mode) override;
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
-    // The overlay opens devices without waiting on its own account; the run never asks it to.
+    // The overlay probes files without waiting on its own account; the run never asks it to.
     HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) override {
         return HostResult::failure(ENOSYS);
     }
     HostResult lockHolders(const std::string& path, std::vector<long>& processes) override {
         return questions_.lockHolders(path, processes);
     }
+    HostResult openRefusal(const std::string& path, bool forWriting, OpenRefusal& refusal) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
 
@@ -163,10 +161,8 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
         OverlayFile* file = nullptr;
         std::size_t position = 0;
         bool writable = false;
-        bool device = false;  // a host device opened without waiting
         std::string hostPath;
-        std::size_t deviceBytes = 0;  // read from the device so far
-        std::size_t readOffset = 0;   // read through this handle so far
+        std::size_t readOffset = 0;  // read through this handle so far
     };
 
     OverlayFile* heldFile(const std::string& path);
@@ -184,7 +180,6 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     // host could not say (noted).
     std::optional<HostResult> kindOf(const std::string& path, HostFileFacts& facts);
     HostResult stopHere(OverlayStop::Reason reason, const std::string& path, HostFileKind kind);
-    HostResult fifoAnswer(const std::string& path, int mode);
     HostResult probeWrite(const std::string& path);
     HostResult askDirectory(const std::string& directory);
     void keepRead(Handle& handle, const void* bytes, std::size_t count);

@@ -95,9 +95,15 @@ HostResult PosixQuestions::resolveLinks(const std::string& path, std::string& re
     return HostResult::success();
 }
 
+// The run's own open without its lock: the same rules refuse the same files.
 HostResult PosixQuestions::openWithoutWaiting(const std::string& path, bool forWriting) {
-    int flags = (forWriting ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    return fromCall(withoutInterruption([&] { return ::open(path.c_str(), flags); }));
+    return forWriting ? openToWrite(path, O_WRONLY, false) : openToRead(path);
+}
+
+HostResult PosixQuestions::openRefusal(const std::string& path, bool forWriting,
+                                       OpenRefusal& refusal) {
+    refusal = openRefusalOf(path, forWriting);
+    return HostResult::success();
 }
 
 std::optional<std::string> PosixQuestions::environment(const std::string& name) {

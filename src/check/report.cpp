@@ -100,26 +100,6 @@ void addDrives(const CheckResult& result, std::string& out) {
     }
 }
 
-std::string kindText(HostFileKind kind) {
-    switch (kind) {
-        case HostFileKind::Regular:
-            return "a regular file";
-        case HostFileKind::Directory:
-            return "a directory";
-        case HostFileKind::Fifo:
-            return "a FIFO (named pipe)";
-        case HostFileKind::CharacterDevice:
-            return "a character device";
-        case HostFileKind::BlockDevice:
-            return "a block device";
-        case HostFileKind::Socket:
-            return "a socket";
-        case HostFileKind::Other:
-            return "an entry of an unknown kind";
-    }
-    return "";
-}
-
 std::string oddFileText(const CheckResult& result, const std::string& hostPath) {
     auto found = result.oddFiles.find(hostPath);
     if (found == result.oddFiles.end())
@@ -181,6 +161,26 @@ void addOpen(const CheckResult& result, const ChannelOpen& open, std::string& ou
 }
 
 }  // namespace
+
+std::string kindText(HostFileKind kind) {
+    switch (kind) {
+        case HostFileKind::Regular:
+            return "a regular file";
+        case HostFileKind::Directory:
+            return "a directory";
+        case HostFileKind::Fifo:
+            return "a FIFO (named pipe)";
+        case HostFileKind::CharacterDevice:
+            return "a character device";
+        case HostFileKind::BlockDevice:
+            return "a block device";
+        case HostFileKind::Socket:
+            return "a socket";
+        case HostFileKind::Other:
+            return "an entry of an unknown kind";
+    }
+    return "";
+}
 
 std::string failureText(FailureNumber number) {
     return std::to_string(static_cast<int>(number)) + " \"" + std::string(failureMessage(number)) +
@@ -296,22 +296,10 @@ struct Printer {
 };
 
 std::string stopText(const OverlayStop& stop) {
-    std::string file = visibleBytes(stop.hostPath) + " is " + kindText(stop.kind);
-    if (stop.reason == OverlayStop::Reason::CeilingMet) {
-        return "the run would write more than " + std::to_string(writtenFileCeiling / 1048576) +
-               " MiB into " + visibleBytes(stop.hostPath) +
-               ", the most the check holds in memory for one file; the check stops the run"
-               " here, and the real run would go on writing";
-    }
-    if (stop.reason == OverlayStop::Reason::ReadsOnAndOn) {
-        return file +
-               " that gives bytes without end: greldock would read on from it for ever"
-               " (the check stopped after " +
-               std::to_string(deviceReadCeiling / 1048576) + " MiB)";
-    }
-    return file +
-           ": greldock would wait here, for another program to open its other end or"
-           " for input, and the check never waits; it stops the run here";
+    return "the run would write more than " + std::to_string(writtenFileCeiling / 1048576) +
+           " MiB into " + visibleBytes(stop.hostPath) +
+           ", the most the check holds in memory for one file; the check stops the run"
+           " here, and the real run would go on writing";
 }
 
 // ---- What greldock-door would do before the run (--dropfile) -------------
@@ -411,7 +399,7 @@ void addNodeLockHeld(const DoorPreview& door, std::string& out) {
            " and exits with status 5.\n";
 }
 
-// A stop while greldock-door reads its drop file (a FIFO) is where it would wait.
+// A stop before the run is one of greldock-door's own writes.
 void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, std::string& out) {
     const ClassicPreparation& preparation = door.preparation;
     out += "\ngreldock-door with the drop file " + quoted(door.options.dropFile) + "\n";

@@ -14,6 +14,9 @@ std::string formatReport(const CheckResult& result, bool showFiles);
 // writes them: "value -1.5", "value \"SPRINGFIELD\"", or the failure of its read.
 std::string fieldValueText(const ReplayedField& field);
 
+// What kind of entry a host file is, as the report names it: "a FIFO (named pipe)".
+std::string kindText(HostFileKind kind);
+
 // A failure as the report names it: its number and its message in quotes.
 std::string failureText(FailureNumber number);
 

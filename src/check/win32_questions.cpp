@@ -128,6 +128,12 @@ HostResult Win32Questions::openWithoutWaiting(const std::string& path, bool forW
     return HostResult::success(adoptHandle(handle));
 }
 
+HostResult Win32Questions::openRefusal(const std::string& path, bool forWriting,
+                                       OpenRefusal& refusal) {
+    refusal = openRefusalOf(path, forWriting);
+    return HostResult::success();
+}
+
 std::optional<std::string> Win32Questions::environment(const std::string& name) {
     std::wstring wideName = wideFromPc(name);
     DWORD needed = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);

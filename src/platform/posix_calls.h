@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <string>
 
 #include "platform/host_files.h"
 
@@ -32,5 +33,17 @@ inline HostResult fromCall(long value) {
 // the latest rather than looking again and again; EWOULDBLOCK past it. Any
 // other refusal is the host's, as flock gave it.
 HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadline);
+
+// Opens an existing file to read, refused at once unless it is a regular file
+// or a directory: the open never waits, and reads of the descriptor wait as
+// reads of a file on disk do.
+HostResult openToRead(const std::string& path);
+
+// Opens a file to write with the access flags given (O_WRONLY, with O_APPEND
+// or not), creating it when it is missing and createMissing says so. The
+// open never waits, and the file is one the write rules let the program
+// write (platform/open_rules.h): the descriptor stands for the very file
+// that was looked at.
+HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing);
 
 }  // namespace greldock

@@ -189,13 +189,11 @@ HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point
 }
 
 HostResult PosixFiles::openForReading(const std::string& path) {
-    return fromCall(
-        withoutInterruption([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }));
+    return openToRead(path);
 }
 
 HostResult PosixFiles::openForWriting(const std::string& path) {
-    return lockedForWriting(
-        fromCall(withoutInterruption([&] { return ::open(path.c_str(), O_WRONLY | O_CLOEXEC); })));
+    return lockedForWriting(openToWrite(path, O_WRONLY, false));
 }
 
 HostResult PosixFiles::create(const std::string& path) {

@@ -104,8 +104,7 @@ HostResult PosixSharedDirectory::matchAccess(int descriptor, const std::string& 
 }
 
 HostResult PosixSharedDirectory::openForAppending(const std::string& path) {
-    return fromCall(withoutInterruption(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666); }));
+    return openToWrite(path, O_WRONLY | O_APPEND, true);
 }
 
 HostResult PosixSharedDirectory::rename(const std::string& from, const std::string& to) {

@@ -11,6 +11,7 @@
 
 #include "platform/dos_name.h"
 #include "platform/host_path.h"
+#include "platform/open_rules.h"
 #include "platform/win32_errors.h"
 #include "platform/win32_host.h"
 #include "platform/win32_text.h"
@@ -84,6 +85,13 @@ bool lastNameSpelledSo(const std::string& path) {
     FindClose(search);
     std::optional<std::string> longName = pcFromWide(found.cFileName);
     return longName == name || shortAlias(found) == name;
+}
+
+// A pipe waits for its peer and a device may never end, so only files on a
+// disk are read, and files on a disk or character devices (NUL) written.
+bool isKindToOpen(HANDLE handle, bool forWriting) {
+    DWORD type = GetFileType(handle);
+    return type == FILE_TYPE_DISK || (forWriting && type == FILE_TYPE_CHAR);
 }
 
 }  // namespace
@@ -227,7 +235,12 @@ HostResult Win32Files::lockedForWriting(HostResult opened) const {
 }
 
 HostResult Win32Files::openForReading(const std::string& path) {
-    return adopted(openShared(path, GENERIC_READ, OPEN_EXISTING), path);
+    HANDLE handle = openShared(path, GENERIC_READ, OPEN_EXISTING);
+    if (handle != INVALID_HANDLE_VALUE && !isKindToOpen(handle, false)) {
+        CloseHandle(handle);
+        return HostResult::failure(EACCES);
+    }
+    return adopted(handle, path);
 }
 
 // A read-only file is refused for every user, as DOS refused it; an
@@ -237,8 +250,9 @@ HostResult Win32Files::openForWriting(const std::string& path) {
     if (handle == INVALID_HANDLE_VALUE)
         return openFailure(path);
     BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileInformationByHandle(handle, &information) != 0 &&
-        (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    bool readOnly = GetFileInformationByHandle(handle, &information) != 0 &&
+                    (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly || !isKindToOpen(handle, true)) {
         CloseHandle(handle);
         return HostResult::failure(EACCES);
     }
@@ -332,6 +346,13 @@ HostResult Win32Files::listEnvironment(const std::string& prefix,
 
 std::unique_ptr<HostFiles> nativeFiles() {
     return std::make_unique<Win32Files>();
+}
+
+// Which user besides this one may write in a directory is told only by its
+// ACL, which costs far more than a look: the open itself tells a pipe or a
+// device, and links are followed as the host follows them.
+OpenRefusal openRefusalOf(const std::string& /*path*/, bool /*forWriting*/) {
+    return OpenRefusal::None;
 }
 
 }  // namespace greldock

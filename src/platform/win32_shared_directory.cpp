@@ -104,6 +104,12 @@ HostResult Win32SharedDirectory::openForAppending(const std::string& path) {
     HANDLE handle = openShared(path, FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
     if (handle == INVALID_HANDLE_VALUE)
         return lastWindowsFailure();
+    // A pipe would wait for its reader: only a file or a device takes the log.
+    DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_CHAR) {
+        CloseHandle(handle);
+        return HostResult::failure(EACCES);
+    }
     return HostResult::success(adoptHandle(handle));
 }
 

@@ -19,6 +19,7 @@
 #include "check/host_questions.h"
 #include "platform/host_error.h"
 #include "platform/host_files.h"
+#include "platform/open_rules.h"
 #include "platform/shared_directory.h"
 #include "support/temp_tree.h"
 
@@ -416,17 +417,141 @@ TEST_F(PosixFilesTest, LinksResolveToTheAbsolutePathOfWhatTheyLeadTo) {
     EXPECT_EQ(resolved, std::filesystem::canonical(path("BBS/FILE.TXT")).string());
 }
 
-// A FIFO without a peer: the read side opens at once, the write side is refused at once.
-TEST_F(PosixFilesTest, OpeningWithoutWaitingNeverWaitsForAPeer) {
-    ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
-    EXPECT_EQ(questions.openWithoutWaiting(path("FIFO"), true).error, ENXIO);
-    Held reading(files, questions.openWithoutWaiting(path("FIFO"), false));
-    EXPECT_GE(reading.descriptor(), 0);
-    EXPECT_EQ(questions.openWithoutWaiting(path("NONE"), false).error, ENOENT);
+// Users who are neither the test's nor each other's, to own what "another
+// user" plants; only root can give an entry away.
+constexpr uid_t plantingUser = 4242;
+constexpr uid_t directoryOwner = 4243;
+
+// What stands in the scratch directory DIR before one open, and what the
+// open must give: 0 for a descriptor, else the host's error number.
+struct OpenRuleCase {
+    const char* name;
+    mode_t directoryMode;  // 0777: others may write in DIR; 0700: the process's alone
+    std::function<void(const TempTree&)> plant;
+    bool forWriting;
+    int error;
+    OpenRefusal predicted;  // what openRefusalOf says before the open
+    bool needsRoot = false;
+};
+
+void makeFifo(const TempTree& tree, const std::string& relative) {
+    ASSERT_EQ(::mkfifo(tree.path(relative).c_str(), 0666), 0);
+}
+
+void linkOwnedBy(const TempTree& tree, const std::string& target, const std::string& relative,
+                 uid_t owner) {
+    std::filesystem::create_symlink(target, tree.path(relative));
+    ASSERT_EQ(::lchown(tree.path(relative).c_str(), owner, owner), 0);
+}
+
+void hardLink(const TempTree& tree, const std::string& target, const std::string& relative) {
+    std::filesystem::create_hard_link(tree.path(target), tree.path(relative));
+}
+
+const std::vector<OpenRuleCase>& openRuleCases() {
+    using R = OpenRefusal;
+    // In the tree: PRIVATE, a file outside DIR, and DIR, where every open goes.
+    static const std::vector<OpenRuleCase> cases = {
+        {"ReadAFifo", 0700, [](auto& t) { makeFifo(t, "DIR/F"); }, false, EACCES,
+         R::NotAFileToRead},
+        {"WriteAFifo", 0700, [](auto& t) { makeFifo(t, "DIR/F"); }, true, EACCES,
+         R::NotAFileToWrite},
+        {"ReadAnEndlessDevice", 0700,
+         [](auto& t) { std::filesystem::create_symlink("/dev/zero", t.path("DIR/F")); }, false,
+         EACCES, R::NotAFileToRead},
+        {"WriteTheNullDevice", 0700,
+         [](auto& t) { std::filesystem::create_symlink("/dev/null", t.path("DIR/F")); }, true, 0,
+         R::None},
+        {"ReadADirectory", 0700, [](auto& t) { t.makeDirectory("DIR/F"); }, false, 0, R::None},
+        {"WriteOwnFileInASharedDirectory", 0777, [](auto& t) { t.writeFile("DIR/F", "x"); }, true,
+         0, R::None},
+        {"WriteThroughOwnLinkInASharedDirectory", 0777,
+         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", ::geteuid()); }, true, 0, R::None},
+        {"WriteThroughTheDirectoryOwnersLink", 0777,
+         [](auto& t) {
+             ASSERT_EQ(::chown(t.path("DIR").c_str(), directoryOwner, directoryOwner), 0);
+             linkOwnedBy(t, "../PRIVATE", "DIR/F", directoryOwner);
+         },
+         true, 0, R::None, true},
+        {"WriteThroughAnotherUsersLinkInASharedDirectory", 0777,
+         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, true, EACCES,
+         R::ForeignLink, true},
+        {"WriteThroughAnotherUsersLinkInASharedStickyDirectory", 01777,
+         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, true, EACCES,
+         R::ForeignLink, true},
+        {"WriteThroughAnotherUsersLinkInAPrivateDirectory", 0700,
+         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, true, 0, R::None,
+         true},
+        {"WriteAHardLinkInASharedDirectory", 0777, [](auto& t) { hardLink(t, "PRIVATE", "DIR/F"); },
+         true, EACCES, R::SeveralLinks},
+        {"WriteAHardLinkInAGroupWritableDirectory", 0770,
+         [](auto& t) { hardLink(t, "PRIVATE", "DIR/F"); }, true, EACCES, R::SeveralLinks},
+        {"WriteAHardLinkInAPrivateDirectory", 0700,
+         [](auto& t) { hardLink(t, "PRIVATE", "DIR/F"); }, true, 0, R::None},
+        {"ReadAnotherUsersLinkInASharedDirectory", 0777,
+         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, false, 0, R::None,
+         true},
+    };
+    return cases;
+}
+
+class PosixOpenRule : public ::testing::TestWithParam<OpenRuleCase> {};
+
+TEST_P(PosixOpenRule, RefusesAtOnceWhatTheRunMustNotOpen) {
+    const OpenRuleCase& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can make an entry another user's";
+    TempTree tree{"greldock-posix"};
+    tree.writeFile("PRIVATE", "private");
+    tree.makeDirectory("DIR");
+    c.plant(tree);
+    ASSERT_EQ(::chmod(tree.path("DIR").c_str(), c.directoryMode), 0);
+    PosixFiles files;
+    std::string path = tree.path("DIR/F");
+    EXPECT_EQ(openRefusalOf(path, c.forWriting), c.predicted);
+    HostResult result = c.forWriting ? files.openForWriting(path) : files.openForReading(path);
+    if (result.ok())
+        files.close(static_cast<int>(result.value));
+    EXPECT_EQ(result.ok() ? 0 : result.error, c.error) << hostErrorText(result.error);
+    // The check's probe, which takes no lock, meets the same rules.
+    PosixQuestions questions;
+    HostResult probed = questions.openWithoutWaiting(path, c.forWriting);
+    if (probed.ok())
+        files.close(static_cast<int>(probed.value));
+    EXPECT_EQ(probed.ok() ? 0 : probed.error, c.error) << hostErrorText(probed.error);
+    EXPECT_EQ(tree.readFile("PRIVATE"), "private");
+}
+
+INSTANTIATE_TEST_SUITE_P(PosixFiles, PosixOpenRule, ::testing::ValuesIn(openRuleCases()),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+// An open leaves the descriptor waiting as a file's does, so a read of a
+// file is never cut short as a non-blocking one could be.
+TEST_F(PosixFilesTest, AnOpenFileIsNoLongerNonBlocking) {
     tree.writeFile("FILE.TXT", "abc");
-    Held file(files, questions.openWithoutWaiting(path("FILE.TXT"), false));
-    ASSERT_GE(file.descriptor(), 0);
-    EXPECT_EQ(readAll(file.descriptor()), "abc");
+    Held reading(files, files.openForReading(path("FILE.TXT")));
+    Held writing(files, files.openForWriting(path("FILE.TXT")));
+    ASSERT_GE(reading.descriptor(), 0);
+    ASSERT_GE(writing.descriptor(), 0);
+    EXPECT_EQ(::fcntl(reading.descriptor(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(::fcntl(writing.descriptor(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(readAll(reading.descriptor()), "abc");
+}
+
+// The screen log: a link that leads nowhere is followed to make its file in
+// a directory of the process's alone, and refused where others may swap it.
+TEST_F(PosixFilesTest, AppendingThroughALinkToNothingDependsOnWhoMayWriteTheDirectory) {
+    tree.makeDirectory("OWN");
+    tree.makeDirectory("OPEN");
+    ASSERT_EQ(::chmod(path("OWN").c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(path("OPEN").c_str(), 0777), 0);
+    std::filesystem::create_symlink("../MADE", path("OWN/LOG"));
+    std::filesystem::create_symlink("../ELSEWHERE", path("OPEN/LOG"));
+    Held own(files, directories.openForAppending(path("OWN/LOG")));
+    EXPECT_GE(own.descriptor(), 0);
+    EXPECT_TRUE(tree.exists("MADE"));
+    EXPECT_EQ(directories.openForAppending(path("OPEN/LOG")).error, EACCES);
+    EXPECT_FALSE(tree.exists("ELSEWHERE"));
 }
 
 TEST_F(PosixFilesTest, AFileSystemTellsWhetherItIsReadOnlyAndWhatIsFree) {

@@ -45,6 +45,10 @@ class NoQuestions final : public HostQuestions {
     HostResult openWithoutWaiting(const std::string& /*path*/, bool /*forWriting*/) override {
         return refused();
     }
+    HostResult openRefusal(const std::string& /*path*/, bool /*forWriting*/,
+                           OpenRefusal& /*refusal*/) override {
+        return refused();
+    }
     HostResult lockHolders(const std::string& /*path*/, std::vector<long>& processes) override {
         processes.clear();
         return refused();
@@ -279,6 +283,13 @@ HostResult FaultyFiles::openWithoutWaiting(const std::string& path, bool forWrit
     if (const Fault* fault = nextCall(HostQuestion::OpenWithoutWaiting))
         return HostResult::failure(fault->error);
     return opened(questions().openWithoutWaiting(path, forWriting));
+}
+
+HostResult FaultyFiles::openRefusal(const std::string& path, bool forWriting,
+                                    OpenRefusal& refusal) {
+    if (const Fault* fault = nextCall(HostQuestion::OpenRefusal))
+        return HostResult::failure(fault->error);
+    return questions().openRefusal(path, forWriting, refusal);
 }
 
 HostResult FaultyFiles::lockHolders(const std::string& path, std::vector<long>& processes) {

@@ -75,6 +75,7 @@ class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQ
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
+    HostResult openRefusal(const std::string& path, bool forWriting, OpenRefusal& refusal) override;
     HostResult lockHolders(const std::string& path, std::vector<long>& processes) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;

@@ -1,6 +1,7 @@
 #include "support/spawn_options.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -30,6 +31,8 @@ struct ChildPlan {
     int readEnd = -1;  // the test's end of a captured pipe, closed in the child
     std::optional<unsigned long long> openFileLimit;
     std::optional<unsigned long long> fileSizeLimit;
+    std::optional<unsigned> userId;
+    std::optional<unsigned> timeLimitSeconds;
 };
 
 std::vector<char*> pointersTo(std::vector<std::string>& words) {
@@ -78,6 +81,14 @@ void closeInheritedDescriptors() {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(124);
     }
+    if (plan.userId) {
+        auto id = static_cast<uid_t>(*plan.userId);
+        if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0 || setresuid(id, id, id) != 0)
+            _exit(125);
+    }
+    // An alarm outlives exec: it ends a program that would wait for ever.
+    if (plan.timeLimitSeconds)
+        alarm(*plan.timeLimitSeconds);
     if (!plan.environmentPointers.empty())
         environ = const_cast<char**>(plan.environmentPointers.data());
     execvp(plan.argumentPointers[0], plan.argumentPointers.data());
@@ -136,6 +147,8 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     plan.captureErrors = call.captureErrors;
     plan.openFileLimit = call.openFileLimit;
     plan.fileSizeLimit = call.fileSizeLimit;
+    plan.userId = call.userId;
+    plan.timeLimitSeconds = call.timeLimitSeconds;
     openOutput(call.output, plan);
 
     pid_t child = fork();

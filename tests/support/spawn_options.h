@@ -44,6 +44,12 @@ struct ProcessCall {
     bool captureErrors = false;  // standard error goes into the same capture
     std::optional<unsigned long long> openFileLimit;
     std::optional<unsigned long long> fileSizeLimit;
+    // The user the child runs as, with a group of the same number and no
+    // other groups, set just before exec (POSIX only; needs root).
+    std::optional<unsigned> userId;
+    // Past this many seconds the child ends by SIGALRM, so that a program
+    // that would wait for ever ends the test (POSIX only).
+    std::optional<unsigned> timeLimitSeconds;
 };
 
 // The one place the tests start a process: runs it to its end.

@@ -154,6 +154,8 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
         throw std::invalid_argument("Windows has no limit on open files to set");
     if (call.fileSizeLimit)
         throw std::invalid_argument("Windows has no limit on file sizes to set");
+    if (call.userId || call.timeLimitSeconds)
+        throw std::invalid_argument("a user id and an alarm are POSIX only");
     if (call.output == OutputTarget::DevFull)
         return spawnOnFullDevice(call);
     SECURITY_ATTRIBUTES plain{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};

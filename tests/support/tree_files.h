@@ -86,6 +86,10 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
         return questions_.openWithoutWaiting(path, forWriting);
     }
+    HostResult openRefusal(const std::string& path, bool forWriting,
+                           OpenRefusal& refusal) override {
+        return questions_.openRefusal(path, forWriting, refusal);
+    }
     HostResult lockHolders(const std::string& path, std::vector<long>& processes) override {
         return questions_.lockHolders(path, processes);
     }

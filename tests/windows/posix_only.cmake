@@ -14,4 +14,5 @@ set(GRELDOCK_POSIX_ONLY_TESTS
     "run/hostile_names_test.cpp|writes files named CON.BBS and NUL.BBS, which are devices in every Windows directory"
     "run/key_prompt_test.cpp|needs a pseudo-terminal in place of a real console window"
     "run/set_id_program_test.cpp|needs set-user-ID programs, which Windows does not have"
-    "run/real_faults_test.cpp|needs mount namespaces, /dev/full, statvfs and resource limits")
+    "run/real_faults_test.cpp|needs mount namespaces, /dev/full, statvfs and resource limits"
+    "run/shared_tree_test.cpp|runs the programs as one POSIX user and plants links and FIFOs as another")

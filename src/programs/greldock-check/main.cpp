@@ -51,8 +51,8 @@ constexpr std::string_view help =
     "Exit status: 0 the run would end normally or with no user to process,\n"
     "1 through a trap exit, 2 for a wrong argument, 3 with an untrapped failure,\n"
     "4 the check itself could not look (a question it asked the host went\n"
-    "unanswered; the report says which), 5 the run would wait (a FIFO or a device)\n"
-    "or write more than the check holds in memory, so how it ends is not known,\n"
+    "unanswered; the report says which), 5 the run would write more than the\n"
+    "check holds in memory, so how it ends is not known,\n"
     "6 greldock-door would refuse the drop file or could not put the classic form\n"
     "in place (it would exit with status 4, write nothing and not run greldock),\n"
     "or another node holds its lock now (it would wait, then exit with status 5).\n";

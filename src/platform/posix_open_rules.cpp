@@ -1,0 +1,229 @@
+// The opens of the program's files: none of them waits, and none writes
+// through a name another user could have put in a directory they may write in.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/host_path.h"
+#include "platform/open_rules.h"
+#include "platform/posix_calls.h"
+
+namespace greldock {
+
+namespace {
+
+// The error every refusal of the rules fails with: an access refusal.
+constexpr int refusedError = EACCES;
+
+// What a look at a name before its open found.
+struct Look {
+    int entryError = 0;   // the refusal of the look at the name itself, 0 for none
+    int targetError = 0;  // the refusal of the look at what a link leads to
+    bool isLink = false;
+    bool shared = false;  // users other than this process's may write in its directory
+    uid_t directoryOwner = 0;
+    struct stat entry {};   // the name itself
+    struct stat target {};  // what it leads to; the entry itself for a name that is no link
+};
+
+// Whether another user can change the names of a directory: a write bit for
+// its group or for everyone (sticky or not, since the sticky bit still lets
+// anyone add a name), or an owner other than this process's user.
+bool writableByOthers(const struct stat& directory) {
+    return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 || directory.st_uid != ::geteuid();
+}
+
+Look lookAt(const std::string& path) {
+    Look look;
+    if (::lstat(path.c_str(), &look.entry) != 0) {
+        look.entryError = errno;
+        return look;
+    }
+    look.isLink = S_ISLNK(look.entry.st_mode);
+    look.target = look.entry;
+    if (look.isLink && ::stat(path.c_str(), &look.target) != 0)
+        look.targetError = errno;
+    std::string directory = hostDirectoryOf(path);
+    struct stat status {};
+    // A directory that cannot be looked at is taken as shared: the rules then
+    // ask more of the file, never less.
+    if (::stat(directory.empty() ? "." : directory.c_str(), &status) != 0) {
+        look.shared = true;
+        look.directoryOwner = ::geteuid();
+    } else {
+        look.shared = writableByOthers(status);
+        look.directoryOwner = status.st_uid;
+    }
+    return look;
+}
+
+// The kernel's rule for links in sticky directories, applied in every
+// directory another user may write in.
+bool isForeignLink(const Look& look) {
+    return look.shared && look.isLink && look.entry.st_uid != ::geteuid() &&
+           look.entry.st_uid != look.directoryOwner;
+}
+
+bool hasSeveralLinks(const Look& look, const struct stat& file) {
+    return look.shared && S_ISREG(file.st_mode) && file.st_nlink > 1;
+}
+
+OpenRefusal writeRefusal(const Look& look) {
+    if (isForeignLink(look))
+        return OpenRefusal::ForeignLink;
+    if (!S_ISREG(look.target.st_mode) && !S_ISCHR(look.target.st_mode))
+        return OpenRefusal::NotAFileToWrite;
+    if (hasSeveralLinks(look, look.target))
+        return OpenRefusal::SeveralLinks;
+    return OpenRefusal::None;
+}
+
+bool isReadable(mode_t mode) {
+    return S_ISREG(mode) || S_ISDIR(mode);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens without waiting for a peer or a carrier and without taking a terminal.
+HostResult openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
+    return fromCall(withoutInterruption([&] {
+        return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    }));
+}
+
+// Reads and writes of the file wait again as those of a file on disk do.
+HostResult waitingAgain(int descriptor) {
+    int flags = ::fcntl(descriptor, F_GETFL);
+    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int error = errno;
+        ::close(descriptor);
+        return HostResult::failure(error);
+    }
+    return HostResult::success(descriptor);
+}
+
+HostResult refusedAfterOpen(int descriptor) {
+    ::close(descriptor);
+    return HostResult::failure(refusedError);
+}
+
+// Whether the file a descriptor stands for is the one the look found: a name
+// swapped for another between the look and the open is caught here.
+bool stillLookedAt(int descriptor, const std::string& path, const Look& look) {
+    struct stat opened {};
+    if (::fstat(descriptor, &opened) != 0 || !sameFile(opened, look.target))
+        return false;
+    if (hasSeveralLinks(look, opened))
+        return false;
+    if (!look.isLink || !look.shared)
+        return true;
+    // The link followed must still be the one judged, with the same owner.
+    struct stat again {};
+    return ::lstat(path.c_str(), &again) == 0 && sameFile(again, look.entry) &&
+           again.st_uid == look.entry.st_uid;
+}
+
+HostResult openLookedAt(const std::string& path, const Look& look, int flags) {
+    // A name that was no link when looked at must not be followed as one now.
+    bool noFollow = look.shared && !look.isLink;
+    HostResult opened = openWithoutWaiting(path, flags | (noFollow ? O_NOFOLLOW : 0));
+    if (!opened.ok())
+        return noFollow && opened.error == ELOOP ? HostResult::failure(refusedError) : opened;
+    int descriptor = static_cast<int>(opened.value);
+    if (!stillLookedAt(descriptor, path, look))
+        return refusedAfterOpen(descriptor);
+    return waitingAgain(descriptor);
+}
+
+// A new file: O_EXCL follows no link, so the file is the one made here.
+HostResult createNew(const std::string& path, int accessFlags) {
+    HostResult created = openWithoutWaiting(path, accessFlags | O_CREAT | O_EXCL, 0666);
+    if (!created.ok())
+        return created;
+    return waitingAgain(static_cast<int>(created.value));
+}
+
+// A link that leads nowhere, followed to make the file it names: the file
+// made must be a regular file with one link, whatever stood there meanwhile.
+HostResult createThroughLink(const std::string& path, int accessFlags) {
+    HostResult opened = openWithoutWaiting(path, accessFlags | O_CREAT, 0666);
+    if (!opened.ok())
+        return opened;
+    int descriptor = static_cast<int>(opened.value);
+    struct stat made {};
+    if (::fstat(descriptor, &made) != 0 || !S_ISREG(made.st_mode) || made.st_nlink > 1)
+        return refusedAfterOpen(descriptor);
+    return waitingAgain(descriptor);
+}
+
+}  // namespace
+
+HostResult openToRead(const std::string& path) {
+    struct stat looked {};
+    if (::stat(path.c_str(), &looked) != 0)
+        return HostResult::failure(errno);
+    if (!isReadable(looked.st_mode))
+        return HostResult::failure(refusedError);
+    HostResult opened = openWithoutWaiting(path, O_RDONLY);
+    if (!opened.ok())
+        return opened;
+    int descriptor = static_cast<int>(opened.value);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !sameFile(status, looked))
+        return refusedAfterOpen(descriptor);
+    return waitingAgain(descriptor);
+}
+
+HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing) {
+    Look look = lookAt(path);
+    if (look.entryError == ENOENT && createMissing) {
+        HostResult created = createNew(path, accessFlags);
+        // Another process made the name meanwhile: that file is judged as any other.
+        if (created.ok() || created.error != EEXIST)
+            return created;
+        look = lookAt(path);
+    }
+    if (look.entryError != 0)
+        return HostResult::failure(look.entryError);
+    if (isForeignLink(look))
+        return HostResult::failure(refusedError);
+    if (look.targetError != 0) {
+        // Where others may swap the link, the file it would make could be anywhere.
+        if (look.targetError == ENOENT && createMissing && !look.shared)
+            return createThroughLink(path, accessFlags);
+        if (look.targetError == ENOENT && createMissing)
+            return HostResult::failure(refusedError);
+        return HostResult::failure(look.targetError);
+    }
+    // A directory refuses as the host's own open of one for writing does.
+    if (S_ISDIR(look.target.st_mode))
+        return HostResult::failure(EISDIR);
+    if (writeRefusal(look) != OpenRefusal::None)
+        return HostResult::failure(refusedError);
+    return openLookedAt(path, look, accessFlags);
+}
+
+OpenRefusal openRefusalOf(const std::string& path, bool forWriting) {
+    if (!forWriting) {
+        struct stat looked {};
+        bool found = ::stat(path.c_str(), &looked) == 0;
+        return found && !isReadable(looked.st_mode) ? OpenRefusal::NotAFileToRead
+                                                    : OpenRefusal::None;
+    }
+    Look look = lookAt(path);
+    if (look.entryError != 0)
+        return OpenRefusal::None;
+    if (isForeignLink(look))
+        return OpenRefusal::ForeignLink;
+    if (look.targetError != 0)
+        return OpenRefusal::None;
+    return writeRefusal(look);
+}
+
+}  // namespace greldock
