@@ -1,10 +1,11 @@
 // Fuzzes the dry run against the real run: the input builds a small random
 // tree (directories and files in mixed case, random modes, links inside the
-// tree, to nowhere and to /dev/null, contents from the corpora of the other
-// harnesses or from the input), twice. greldock-check's dry run looks at the
-// first tree and a real run works on the second. They must end alike (ending,
-// step and number of every failure), the files the dry run predicts must be
-// what the real run wrote, and the first tree must be left exactly as it was.
+// tree, to nowhere and to /dev/null, links of another user (where the fuzzer
+// runs as root), hard links, FIFOs, directories every user may write in,
+// contents from the corpora of the other harnesses or from the input), twice. greldock-check's dry
+// run looks at the first tree and a real run works on the second. They must end alike (ending, step
+// and number of every failure), the files the dry run predicts must be what the real run wrote, and
+// the first tree must be left exactly as it was.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,7 +42,9 @@ const char* const directoryNames[] = {"TRIBBS", "tribbs", "BBS", "bbs", "DISPLAY
 const char* const fileNames[] = {"GRELDOCK.CFG", "greldock.cfg", "TRIBBS.SYS",    "tribbs.sys",
                                  "WELCOME.TXT",  "welcome.txt",  "1.BBS",         "1.bbs",
                                  "57.BBS",       "door.sys",     "LONGNAME.TEXT", "CAF\xc9.TXT"};
-const unsigned modes[] = {0644, 0444, 0600, 0000, 0755};
+const unsigned modes[] = {0644, 0444, 0600, 0000, 0755, 0777, 01777};
+// Who owns a link "another user" made: neither root nor the usual test users.
+constexpr uid_t anotherUser = 4242;
 
 const std::vector<std::string>& corpusPieces() {
     static const std::vector<std::string> pieces = [] {
@@ -89,7 +92,17 @@ class Input {
 
 // One thing to make in the tree, below the drive's directory.
 struct Item {
-    enum Kind { Directory, File, LinkInside, LinkNowhere, LinkToNull } kind = File;
+    enum Kind {
+        Directory,
+        File,
+        LinkInside,
+        LinkNowhere,
+        LinkToNull,
+        AnotherUsersLink,  // inside the tree; a plain link where the fuzzer is not root
+        HardLink,          // a second name of a file in the same directory
+        Fifo,
+        KindCount
+    } kind = File;
     std::string path;
     std::string content;
     unsigned mode = 0644;
@@ -107,7 +120,7 @@ std::vector<Item> planTree(Input& input) {
         std::string parent = choice & 1 ? "BBS" : (choice & 2 ? "BBS/DISPLAY" : "TRIBBS");
         if (choice & 4)
             parent = directoryNames[input.byte() % std::size(directoryNames)];
-        item.kind = static_cast<Item::Kind>(input.byte() % 5);
+        item.kind = static_cast<Item::Kind>(input.byte() % Item::KindCount);
         const char* name = item.kind == Item::Directory
                                ? directoryNames[input.byte() % std::size(directoryNames)]
                                : fileNames[input.byte() % std::size(fileNames)];
@@ -126,10 +139,26 @@ std::vector<Item> planTree(Input& input) {
 }
 
 void makeLink(const Item& item, const std::string& path) {
-    std::string target = item.kind == Item::LinkInside    ? item.target
+    bool inside = item.kind == Item::LinkInside || item.kind == Item::AnotherUsersLink;
+    std::string target = inside                           ? item.target
                          : item.kind == Item::LinkNowhere ? "NO-SUCH-FILE"
                                                           : "/dev/null";
     require(::symlink(target.c_str(), path.c_str()) == 0, "a link can be made");
+    if (item.kind == Item::AnotherUsersLink && ::geteuid() == 0)
+        require(::lchown(path.c_str(), anotherUser, anotherUser) == 0, "a link can be given away");
+}
+
+// A FIFO, a hard link (where its file is there) or a symbolic link.
+void makeSpecial(const Item& item, const std::string& path) {
+    if (item.kind == Item::Fifo) {
+        require(::mkfifo(path.c_str(), item.mode) == 0, "a FIFO can be made");
+        ::chmod(path.c_str(), item.mode);
+    } else if (item.kind == Item::HardLink) {
+        std::string target = path.substr(0, path.rfind('/') + 1) + item.target;
+        ::link(target.c_str(), path.c_str());
+    } else {
+        makeLink(item, path);
+    }
 }
 
 // The usual files first, so that most trees get far into the run; the plan
@@ -142,14 +171,21 @@ void layTree(const std::string& drive, const std::vector<Item>& items) {
         struct stat status {};
         if (::lstat(parent.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
             continue;
-        if (::lstat(path.c_str(), &status) == 0)
-            continue;  // the first item to claim a name keeps it
-        if (item.kind == Item::Directory)
+        // The first item to claim a name keeps it; a later directory of the
+        // same name gives it its mode (the display directory opened to all).
+        if (::lstat(path.c_str(), &status) == 0) {
+            if (item.kind == Item::Directory && S_ISDIR(status.st_mode))
+                ::chmod(path.c_str(), item.mode);
+            continue;
+        }
+        if (item.kind == Item::Directory) {
             ::mkdir(path.c_str(), item.mode);
-        else if (item.kind == Item::File)
+            ::chmod(path.c_str(), item.mode);  // the mode mask keeps no write bit for others
+        } else if (item.kind == Item::File) {
             writeHostFile(path, item.content, item.mode);
-        else
-            makeLink(item, path);
+        } else {
+            makeSpecial(item, path);
+        }
     }
 }
 
@@ -197,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(snapshotTree(dryDrive) == dryBefore, "the dry run changes nothing");
     require(predicted.unanswered.empty(), "every question of the check is answered");
     if (predicted.stop)
-        return 0;  // the real run would wait or read on for ever
+        return 0;  // the real run would write more than the check holds
 
     DriveFiles realHost(realDrive);
     testing::RecordingProcess process;

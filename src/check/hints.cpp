@@ -372,7 +372,8 @@ void linkHints(const CheckResult& result, OverlayFiles& files, const DriveTable&
                std::vector<std::string>& hints) {
     for (int channel : {noticeChannel, displayChannel}) {
         const ChannelOpen* open = result.record.openOf(channel);
-        if (open == nullptr || !open->fullPath || !open->location ||
+        // A link the open refused is written through by no run.
+        if (open == nullptr || !open->fullPath || !open->location || open->failure ||
             open->location->status != HostLocation::Status::Found)
             continue;
         const std::string& path = open->location->hostPath;

@@ -92,9 +92,8 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 // Opens without waiting for a peer or a carrier and without taking a terminal.
 HostResult openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
-    return fromCall(withoutInterruption([&] {
-        return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
-    }));
+    return fromCall(withoutInterruption(
+        [&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode); }));
 }
 
 // Reads and writes of the file wait again as those of a file on disk do.

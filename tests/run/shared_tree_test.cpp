@@ -104,7 +104,8 @@ std::function<void(const TempTree&)> fifoAt(std::string relative) {
 // protect hard links lets any user make; made by root, so that it is made
 // whatever this host's setting.
 void hardLinkToPrivate(const TempTree& tree) {
-    fs::create_hard_link(tree.path(privateFile), tree.path(std::string(displayDirectory) + "/57.BBS"));
+    fs::create_hard_link(tree.path(privateFile),
+                         tree.path(std::string(displayDirectory) + "/57.BBS"));
 }
 
 void writeBoard(const TempTree& tree) {
@@ -128,8 +129,8 @@ SpawnedRun runAsBbsUser(const TempTree& tree, const std::string& binary,
                         const std::vector<std::string>& arguments) {
     ProcessCall call;
     call.arguments = builtProgramCommand(binary, arguments).arguments;
-    call.environment = std::vector<std::string>{"GRELDOCK_DRIVE_C=" + tree.path("drive"),
-                                                "PATH=/usr/bin:/bin"};
+    call.environment =
+        std::vector<std::string>{"GRELDOCK_DRIVE_C=" + tree.path("drive"), "PATH=/usr/bin:/bin"};
     call.workingDirectory = tree.path("drive");
     call.captureErrors = true;
     call.userId = bbsUser;
@@ -146,8 +147,9 @@ std::vector<SharedTreeCase> sharedTreeCases() {
         {"AnotherUsersLinkAsTheDisplayFile", 0777,
          otherUsersLink("../../../home/PRIVATE", display + "/57.BBS"), Program::Greldock,
          displayFileTrap, "belongs neither to the user running greldock"},
-        {"AnotherUsersLinkAsTheNotice", 0777, otherUsersLink("../../../home/PRIVATE", display + "/1.BBS"),
-         Program::Greldock, dropFileTrapLines, "belongs neither to the user running greldock"},
+        {"AnotherUsersLinkAsTheNotice", 0777,
+         otherUsersLink("../../../home/PRIVATE", display + "/1.BBS"), Program::Greldock,
+         dropFileTrapLines, "belongs neither to the user running greldock"},
         {"AnotherUsersLinkInAStickyDirectory", 01777,
          otherUsersLink("../../../home/PRIVATE", display + "/57.BBS"), Program::Greldock,
          displayFileTrap, "chmod go-w"},
@@ -163,8 +165,8 @@ std::vector<SharedTreeCase> sharedTreeCases() {
          },
          Program::Door, "cannot open the screen log", ""},
         // Opens that would wait, or read, for ever.
-        {"AFifoAsTheNotice", 0755, fifoAt(display + "/1.BBS"), Program::Greldock,
-         dropFileTrapLines, "is a FIFO (named pipe). greldock writes only"},
+        {"AFifoAsTheNotice", 0755, fifoAt(display + "/1.BBS"), Program::Greldock, dropFileTrapLines,
+         "is a FIFO (named pipe). greldock writes only"},
         {"AFifoAsTheDisplayFile", 0755, fifoAt(display + "/57.BBS"), Program::Greldock,
          displayFileTrap, "is a FIFO (named pipe). greldock writes only"},
         {"AFifoAsTheTemplate", 0755, fifoAt("drive/BBS/WELCOME.TXT"), Program::Greldock,
@@ -192,8 +194,8 @@ std::vector<SharedTreeCase> sharedTreeCases() {
          otherUsersLink("../../../home/MADE", display + "/57.BBS"), Program::Greldock,
          displayFileTrap, "", "", "home/MADE"},
         {"TheSysopsOwnLinkThatLeadsNowhere", 0755,
-         ownLink("../../../home/MADE", display + "/57.BBS"), Program::Greldock, displayFileTrap,
-         "", "", "home/MADE"},
+         ownLink("../../../home/MADE", display + "/57.BBS"), Program::Greldock, displayFileTrap, "",
+         "", "home/MADE"},
         {"AUserNumberThatClimbsOutOfTheDisplayDirectory", 0777,
          [](const TempTree& tree) {
              tree.writeFile("drive/BBS/TRIBBS.SYS",
@@ -223,9 +225,9 @@ TEST_P(InASharedTree, NothingOfTheBbsUserChangesAndNoRunWaits) {
         tree, c.program == Program::Door ? GRELDOCK_DOOR_BINARY : GRELDOCK_BINARY, arguments);
 
     EXPECT_EQ(check.endingSignal, 0) << check.output;
-    EXPECT_EQ(run.endingSignal, 0) << "the run did not end within " << watchdogSeconds
-                                   << " seconds\n"
-                                   << run.output;
+    EXPECT_EQ(run.endingSignal, 0)
+        << "the run did not end within " << watchdogSeconds << " seconds\n"
+        << run.output;
     EXPECT_EQ(tree.readFile(privateFile), privateBytes);
     // greldock-door shows the run's screen in its screen log.
     std::string shown = run.output;
@@ -243,6 +245,8 @@ TEST_P(InASharedTree, NothingOfTheBbsUserChangesAndNoRunWaits) {
     if (*c.hint != '\0') {
         EXPECT_NE(check.output.find(c.hint), std::string::npos) << check.output;
         EXPECT_NE(check.output.find("failure 75"), std::string::npos) << check.output;
+        EXPECT_EQ(check.output.find("greldock follows it and writes there"), std::string::npos)
+            << check.output;
     }
     if (*c.templateWrittenTo != '\0') {
         EXPECT_EQ(tree.readFile(c.templateWrittenTo), welcomeTemplate);
