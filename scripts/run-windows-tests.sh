@@ -23,7 +23,23 @@ export LC_ALL=C.UTF-8
 # Wine's own temporary files go below the build too.
 export TMPDIR=$build/tmp
 mkdir -p "$TMPDIR"
-trap 'wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
+# The test launcher (cmake/toolchains/wine-launcher.sh) runs once more a
+# program that Wine failed to start, and notes it here; the step tells how
+# many it ran again and what Wine said, pass or fail.
+retries=$build/wine-retries.log
+export GRELDOCK_WINE_RETRY_LOG=$retries
+: >"$retries"
+report_retries() {
+    local count
+    count=$(grep -c '^[^ ]' "$retries" 2>/dev/null || true)
+    if [ "${count:-0}" -eq 0 ]; then
+        echo "== Wine started every program at the first try"
+        return
+    fi
+    echo "== Wine failed to start $count program(s), each of which ran once more:"
+    cat "$retries"
+}
+trap 'report_retries; wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
 
 echo "== the Windows build"
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \

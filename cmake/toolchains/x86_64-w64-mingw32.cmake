@@ -20,8 +20,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # winpthread go into every executable, the test programs included.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# ctest and gtest_discover_tests start the Windows programs through Wine,
-# quietly, in a Wine prefix of the build's own (never ~/.wine) unless
+# ctest and gtest_discover_tests start the Windows programs through Wine, by
+# wine-launcher.sh (which shows Wine's own errors with a failed program's
+# output), in a Wine prefix of the build's own (never ~/.wine) unless
 # WINEPREFIX names one when the build is configured.
 find_program(GRELDOCK_WINE wine REQUIRED)
 if(DEFINED ENV{WINEPREFIX})
@@ -29,5 +30,5 @@ if(DEFINED ENV{WINEPREFIX})
 else()
   set(GRELDOCK_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 endif()
-set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${GRELDOCK_WINE_PREFIX} WINEDEBUG=-all
-                                  ${GRELDOCK_WINE})
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${GRELDOCK_WINE_PREFIX} GRELDOCK_WINE=${GRELDOCK_WINE}
+                                  ${CMAKE_CURRENT_LIST_DIR}/wine-launcher.sh)

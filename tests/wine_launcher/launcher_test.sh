@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Checks the Wine test launcher's one retry with a stand-in for wine:
+#   launcher_test.sh LAUNCHER
+# Only a start that fails at once with nothing of the program's own runs once
+# more, and never more than once; every other failure stands as it is.
+set -u
+launcher=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fake=$scratch/fake-wine
+# Each start of the stand-in takes the next word of FAKE_STARTS.
+cat >"$fake" <<'FAKE'
+#!/usr/bin/env bash
+count=$(($(cat "$FAKE_COUNT" 2>/dev/null || echo 0) + 1))
+echo "$count" >"$FAKE_COUNT"
+read -ra starts <<<"$FAKE_STARTS"
+case ${starts[count - 1]:-pass} in
+    lost) echo "wine client error:0: recvmsg: Connection reset by peer" >&2; exit 1 ;;
+    mute) exit 3 ;;
+    speaks) echo "[  FAILED  ] a test"; exit 1 ;;
+    warns) echo "0124:err:module:import_dll Library x.dll not found" >&2; echo "no such file" >&2; exit 1 ;;
+    slow) sleep 0.3; exit 1 ;;
+    pass) echo "[  PASSED  ] 1 test."; exit 0 ;;
+esac
+FAKE
+chmod +x "$fake"
+
+failures=0
+# starts | status expected | starts expected | retry noted (yes/no)
+while read -r starts status expected_starts noted; do
+    starts=${starts//+/ }
+    log=$scratch/retries.log
+    : >"$log"
+    rm -f "$scratch/count"
+    output=$(FAKE_STARTS=$starts FAKE_COUNT=$scratch/count GRELDOCK_WINE=$fake \
+        GRELDOCK_WINE_RETRY_LOG=$log TMPDIR=$scratch "$launcher" program.exe --a 2>&1)
+    got=$?
+    got_starts=$(cat "$scratch/count")
+    got_noted=no
+    [ -s "$log" ] && got_noted=yes
+    if [ "$got" != "$status" ] || [ "$got_starts" != "$expected_starts" ] ||
+        [ "$got_noted" != "$noted" ]; then
+        echo "FAILED for \"$starts\": status $got (wanted $status), $got_starts starts" \
+            "(wanted $expected_starts), retry noted: $got_noted (wanted $noted)"
+        echo "$output"
+        failures=$((failures + 1))
+    fi
+    if [ "$noted" = yes ] && ! grep -q "program.exe --a: Wine ended it" "$log"; then
+        echo "FAILED for \"$starts\": the note does not name the program: $(cat "$log")"
+        failures=$((failures + 1))
+    fi
+done <<'TABLE'
+pass 0 1 no
+lost+pass 0 2 yes
+mute+pass 0 2 yes
+lost+lost 1 2 yes
+mute+speaks 1 2 yes
+speaks+pass 1 1 no
+warns+pass 1 1 no
+slow+pass 1 1 no
+TABLE
+
+# The program's own output comes through, stdout on stdout.
+out=$(FAKE_STARTS="lost pass" FAKE_COUNT=$scratch/count2 GRELDOCK_WINE=$fake TMPDIR=$scratch \
+    "$launcher" program.exe 2>/dev/null)
+if [ "$out" != "[  PASSED  ] 1 test." ]; then
+    echo "FAILED: the second start's output is \"$out\""
+    failures=$((failures + 1))
+fi
+# The launcher leaves nothing behind in TMPDIR.
+if [ -n "$(find "$scratch" -name 'wine-launcher.*')" ]; then
+    echo "FAILED: the launcher left its scratch directory behind"
+    failures=$((failures + 1))
+fi
+[ "$failures" -eq 0 ] && echo "every case passed"
+exit $((failures > 0))
