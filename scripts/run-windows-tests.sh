@@ -100,6 +100,11 @@ if grep -l '^T{\|^\.TS\|^T}' "$folder"/*.txt; then
     echo "a manual page in the zip shows its table markup" >&2
     exit 1
 fi
+# The pages' Windows edition: nothing that only a Linux host has.
+if grep -n -E 'flock|SIGHUP|SIGTERM|SIGKILL|umask|/srv/|/var/|Linux|host root /' "$folder"/*.txt; then
+    echo "a manual page in the zip speaks of Linux, not of Windows" >&2
+    exit 1
+fi
 # Only Windows' own DLLs beside the programs: everything else is linked in.
 system_dlls=" kernel32.dll msvcrt.dll shell32.dll advapi32.dll user32.dll ntdll.dll "
 for program in "$folder"/*.exe; do
