@@ -137,6 +137,9 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult remove(const std::string& path) override;
     // A dry run waits for no lock and asks after no process.
     HostResult processExists(long /*process*/) override { return HostResult::failure(ENOSYS); }
+    std::optional<std::string> lockAwaitedByHolder(const std::string& /*directory*/) override {
+        return std::nullopt;
+    }
     void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;
     HostResult checkAccess(const std::string& path, int mode) override;

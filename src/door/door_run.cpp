@@ -85,8 +85,19 @@ void recordHistory(DoorOutput& out, const DriveTable& drives,
         out.say(*problem);
 }
 
-std::string secondsText(int seconds) {
-    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+// How long the node waited for a lock before it gave up, after "held".
+std::string waitedText(int seconds) {
+    if (seconds == 0)
+        return ", given up at once (--wait 0)";
+    return " for more than " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// The node that held the lock may be stuck behind a file it writes rather than
+// stuck itself: the sysop should look at that file's holder.
+std::string holderText(SharedDirectory& directories, const std::string& directory) {
+    if (std::optional<std::string> awaited = directories.lockAwaitedByHolder(directory))
+        return " (that node is itself waiting for the lock on " + *awaited + ")";
+    return " (that node may itself be waiting for the lock on a file it writes)";
 }
 
 int runNotice(DoorOutput& out, HostLocator& locator) {
@@ -109,8 +120,8 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
         std::chrono::steady_clock::now() + std::chrono::seconds(options.waitSeconds);
     NodeLockAttempt lock = takeNodeLock(out.directories(), directory, deadline);
     if (lock.outcome == NodeLockAttempt::Outcome::TimedOut) {
-        out.say("another node held the lock on " + directory + " for more than " +
-                secondsText(options.waitSeconds) + "; nothing written");
+        out.say("another node held the lock on " + directory + waitedText(options.waitSeconds) +
+                holderText(out.directories(), directory) + "; nothing written");
         return doorLockTimedOut;
     }
     if (lock.outcome == NodeLockAttempt::Outcome::Refused) {
@@ -132,8 +143,8 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
     } else {
         status = runNotice(out, locator);
         if (const std::optional<std::string>& held = out.watch().lockStillHeld()) {
-            out.say("the lock on " + *held + " stayed held for more than " +
-                    secondsText(options.waitSeconds) + "; the run stopped there");
+            out.say("the lock on " + *held + " stayed held" + waitedText(options.waitSeconds) +
+                    "; the run stopped there");
             status = doorLockTimedOut;
         }
         recordHistory(out, locator.drives(), preparation);

@@ -5,16 +5,23 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/host_path.h"
+#include "platform/lock_table.h"
 #include "platform/posix_calls.h"
 #include "platform/shared_directory.h"
 
@@ -113,6 +120,55 @@ HostResult PosixSharedDirectory::rename(const std::string& from, const std::stri
 
 HostResult PosixSharedDirectory::remove(const std::string& path) {
     return fromCall(::unlink(path.c_str()));
+}
+
+namespace {
+
+// The path under which a process has a file of this device and inode open.
+std::optional<std::string> openFileOf(PosixFiles& files, long process, const LockTableEntry& file) {
+    const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
+    std::vector<std::string> names;
+    if (!files.listDirectory(descriptors, names).ok())
+        return std::nullopt;
+    for (const std::string& name : names) {
+        std::string link = descriptors + "/" + name;
+        struct stat status {};
+        if (::stat(link.c_str(), &status) != 0 ||
+            !file.isOn(major(status.st_dev), minor(status.st_dev), status.st_ino))
+            continue;
+        std::array<char, PATH_MAX> target{};
+        ssize_t length = ::readlink(link.c_str(), target.data(), target.size() - 1);
+        if (length > 0)
+            return std::string(target.data(), static_cast<std::size_t>(length));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// Linux's lock table shows the holder of the directory's lock and the lock
+// it waits for, and the holder's open descriptors the path of that file.
+std::optional<std::string> PosixSharedDirectory::lockAwaitedByHolder(const std::string& directory) {
+    struct stat status {};
+    if (::stat(directory.c_str(), &status) != 0)
+        return std::nullopt;
+    std::ifstream table("/proc/locks");
+    if (!table)
+        return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    std::vector<LockTableEntry> entries = parseLockTable(text);
+    for (const LockTableEntry& holder : entries) {
+        if (holder.waiting || holder.process <= 0 ||
+            !holder.isOn(major(status.st_dev), minor(status.st_dev), status.st_ino))
+            continue;
+        for (const LockTableEntry& awaited : entries) {
+            if (!awaited.waiting || awaited.process != holder.process)
+                continue;
+            if (std::optional<std::string> path = openFileOf(files_, holder.process, awaited))
+                return path;
+        }
+    }
+    return std::nullopt;
 }
 
 NativeDoorFiles nativeDoorFiles() {

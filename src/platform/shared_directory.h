@@ -53,6 +53,10 @@ class SharedDirectory {
     // Whether a process of this id is running: the value is 1 when it is, 0
     // when no such process exists.
     virtual HostResult processExists(long process) = 0;
+    // The host path of the file whose lock the process that holds a
+    // directory's lock is itself waiting for, where the host tells; nothing
+    // when it does not, or when that process waits for none.
+    virtual std::optional<std::string> lockAwaitedByHolder(const std::string& directory) = 0;
     // From now on the directory lock and the host files' opens for writing
     // wait for another process's lock until this moment at the latest, so that
     // every lock one node waits for shares one deadline; past it they fail
@@ -89,6 +93,7 @@ class PosixSharedDirectory final : public SharedDirectory {
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
     HostResult processExists(long process) override;
+    std::optional<std::string> lockAwaitedByHolder(const std::string& directory) override;
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         files_.setLockDeadline(deadline);
     }

@@ -83,6 +83,10 @@ class Win32SharedDirectory final : public SharedDirectory {
     HostResult rename(const std::string& from, const std::string& to) override;
     HostResult remove(const std::string& path) override;
     HostResult processExists(long process) override;
+    // Windows shows no process another's lock waits for.
+    std::optional<std::string> lockAwaitedByHolder(const std::string& /*directory*/) override {
+        return std::nullopt;
+    }
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         files_.setLockDeadline(deadline);
     }

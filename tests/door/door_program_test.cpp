@@ -243,7 +243,8 @@ TEST(DoorProgram, ALockHeldPastTheWaitIsStatusFive) {
     EXPECT_EQ(run.exitStatus, 5);
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_NE(run.standardError.find("another node held the lock on " + tree.path("BBS") +
-                                     " for more than 1 second; nothing written"),
+                                     " for more than 1 second (that node may itself be waiting"
+                                     " for the lock on a file it writes); nothing written"),
               std::string::npos)
         << run.standardError;
     EXPECT_EQ(snapshotOf(tree), before);

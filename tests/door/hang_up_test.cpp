@@ -376,5 +376,45 @@ TEST(LockHeldPastTheDeadline, NamesTheFileInGreldockDoor) {
     EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), "THE NOTICE OF AN EARLIER CALL\r\n");
 }
 
+// A node that waited for the node lock in vain names the file the node that
+// held it was itself waiting for, so that the sysop looks for that file's
+// holder rather than for a stuck node.
+TEST(NodeLockMessages, NameTheFileTheHoldingNodeWaitsFor) {
+    TempTree tree;
+    writeHungUpBoard(tree);
+    int viewer = holdNotice(tree);
+    pid_t first = startQuietProgram(tree.root(), {"--wait", "30", "node1/door32.sys"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    DoorProgramRun second = runDoorProgram(tree.root(), {"--wait", "1", "node1/door32.sys"});
+    kill(first, SIGHUP);
+    waitpid(first, nullptr, 0);
+    close(viewer);
+    EXPECT_EQ(second.exitStatus, 5);
+    EXPECT_NE(second.standardError.find("another node held the lock on " + tree.path("BBS") +
+                                        " for more than 1 second (that node is itself waiting"
+                                        " for the lock on " +
+                                        tree.path("BBS/DISPLAY/1.BBS") + "); nothing written"),
+              std::string::npos)
+        << second.standardError;
+}
+
+TEST(NodeLockMessages, SayAWaitOfNoSecondsGaveUpAtOnce) {
+    for (bool nodeLock : {true, false}) {
+        TempTree tree;
+        writeHungUpBoard(tree);
+        int held = nodeLock ? holdNodeLock(tree) : holdNotice(tree);
+        DoorProgramRun run = runDoorProgram(tree.root(), {"--wait", "0", "node1/door32.sys"});
+        close(held);
+        EXPECT_EQ(run.exitStatus, 5);
+        const std::string said = nodeLock ? "another node held the lock on " + tree.path("BBS") +
+                                                ", given up at once (--wait 0) ("
+                                          : "the lock on " + tree.path("BBS/DISPLAY/1.BBS") +
+                                                " stayed held, given up at once (--wait 0); the"
+                                                " run stopped there";
+        EXPECT_NE(run.standardError.find(said), std::string::npos) << run.standardError;
+        EXPECT_EQ(run.standardError.find("0 seconds"), std::string::npos) << run.standardError;
+    }
+}
+
 }  // namespace
 }  // namespace greldock::testing

@@ -22,6 +22,9 @@ class NoSharedDirectory final : public SharedDirectory {
     }
     HostResult remove(const std::string& /*path*/) override { return refused(); }
     HostResult processExists(long /*process*/) override { return refused(); }
+    std::optional<std::string> lockAwaitedByHolder(const std::string& /*directory*/) override {
+        return std::nullopt;
+    }
     void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
 
   private:

@@ -80,6 +80,9 @@ class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQ
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
     HostResult processExists(long process) override;
+    std::optional<std::string> lockAwaitedByHolder(const std::string& directory) override {
+        return directories().lockAwaitedByHolder(directory);
+    }
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         if (directories_ != nullptr)
             directories_->setLockDeadline(deadline);

@@ -70,6 +70,9 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
         directories_.setLockDeadline(deadline);
     }
     HostResult processExists(long process) override { return directories_.processExists(process); }
+    std::optional<std::string> lockAwaitedByHolder(const std::string& directory) override {
+        return directories_.lockAwaitedByHolder(directory);
+    }
 
     HostResult describePath(const std::string& path, HostFileFacts& facts) override {
         return questions_.describePath(path, facts);
