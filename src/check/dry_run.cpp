@@ -96,7 +96,10 @@ std::optional<ReplayedRecord> DryRun::fieldsOf(const RunRecord& record, int chan
         // The offsets count a whole file; what was kept of it fits in memory.
         auto start = static_cast<std::size_t>(std::min<std::uint64_t>(read.start, file.size()));
         auto end = static_cast<std::size_t>(std::min<std::uint64_t>(read.end, file.size()));
-        field.bytes = std::string(file.substr(start, end - start));
+        field.size = read.end - read.start;
+        field.bytes = std::string(file.substr(start, std::min(end - start, replayedFieldBytes)));
+        field.endsAtLineEnd =
+            end > start && (file[end - 1] == '\r' || file[end - 1] == '\n') && end == read.end;
         field.metEnd = read.metEnd;
         field.failure = read.failure;
         if (!read.value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
@@ -10,14 +12,23 @@
 #include "check/overlay_files.h"
 #include "check/run_record.h"
 #include "platform/drive_table.h"
+#include "textio/text.h"
 
 namespace greldock {
 
 // A field as the run read it, with the bytes it was read from.
+// The most bytes of one field the report keeps and shows: a text value and a
+// line end, so every field a run accepts is shown whole.
+inline constexpr std::size_t replayedFieldBytes = maxTextLength + 2;
+
 struct ReplayedField {
     const FieldDefinition* definition = nullptr;
-    std::string bytes;    // what the read consumed from the file, terminator included
-    bool metEnd = false;  // the read met the end of the file
+    // What the read consumed from the file, terminator included, up to
+    // replayedFieldBytes of it; size counts all of it.
+    std::string bytes;
+    std::uint64_t size = 0;
+    bool endsAtLineEnd = false;            // its last byte is a CR or an LF
+    bool metEnd = false;                   // the read met the end of the file
     std::optional<FailureNumber> failure;  // the read failed; no value
     std::string text;
     std::int16_t int16 = 0;

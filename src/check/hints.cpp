@@ -93,7 +93,7 @@ bool looksLikeDate(std::string_view text) {
 }
 
 bool endsAtLineEnd(const ReplayedField& field) {
-    return !field.bytes.empty() && (field.bytes.back() == '\r' || field.bytes.back() == '\n');
+    return field.endsAtLineEnd;
 }
 
 void locationHint(const CheckResult& result, std::vector<std::string>& hints) {

@@ -221,12 +221,16 @@ std::optional<std::size_t> endOfFirstLine(const std::string& bytes) {
 
 std::string sourceText(const ReplayedField& field, bool dropFile) {
     if (dropFile && isPassword(field))
-        return "(hidden: the caller's password, " + std::to_string(field.bytes.size()) + " bytes)";
+        return "(hidden: the caller's password, " + std::to_string(field.size) + " bytes)";
     std::optional<std::size_t> end = dropFile ? endOfFirstLine(field.bytes) : std::nullopt;
+    // A field far longer than any value is shown by its start and its length.
+    if (!end && field.size > field.bytes.size())
+        return quoted(field.bytes) + " and " + std::to_string(field.size - field.bytes.size()) +
+               " bytes more, not shown";
     if (!end)
         return quoted(field.bytes);
     return quoted(field.bytes.substr(0, *end + 1)) + " and " +
-           std::to_string(field.bytes.size() - *end - 1) +
+           std::to_string(field.size - *end - 1) +
            " bytes more, not shown (they may hold the caller's password)";
 }
 

@@ -15,21 +15,6 @@ constexpr unsigned char blank = ' ';
 constexpr unsigned char comma = ',';
 constexpr unsigned char quote = '"';
 
-// The value of a text field: leading blanks, tabs and LFs go; a double quote
-// then takes everything up to the next one unchanged; otherwise trailing
-// blanks (not tabs) go.
-std::string textFromRawField(std::string_view raw) {
-    std::size_t start = raw.find_first_not_of(" \t\n");
-    if (start == std::string_view::npos)
-        return {};
-    raw.remove_prefix(start);
-    if (raw.front() == quote) {
-        raw.remove_prefix(1);
-        return std::string(raw.substr(0, raw.find(quote)));
-    }
-    return std::string(raw.substr(0, raw.find_last_not_of(' ') + 1));
-}
-
 template <typename Value>
 Value valueOrFailure(const NumberConversion<Value>& conversion) {
     if (!conversion.ok())
@@ -37,7 +22,107 @@ Value valueOrFailure(const NumberConversion<Value>& conversion) {
     return conversion.value;
 }
 
+char upper(char byte) {
+    return (byte >= 'a' && byte <= 'z') ? static_cast<char>(byte - 32) : byte;
+}
+
+// Whether what a numeric field kept so far is a radix prefix and one zero.
+bool isRadixLeadingZero(std::string_view kept) {
+    if (kept == "&0")
+        return true;
+    return kept.size() == 3 && kept[0] == '&' && (upper(kept[1]) == 'H' || upper(kept[1]) == 'O') &&
+           kept[2] == '0';
+}
+
 }  // namespace
+
+void FieldBytes::add(char byte) {
+    if (kind_ == Kind::Text)
+        addText(byte);
+    else
+        addNumber(byte);
+}
+
+// A run of bytes, most often the whole field at once: the usual cases keep
+// it in one step.
+void FieldBytes::add(std::string_view bytes) {
+    bool full = kind_ == Kind::Text ? tooLong_ : kept_.size() >= numberBytesExamined;
+    if (full)
+        return;
+    if (kind_ == Kind::Text && part_ == TextPart::Plain) {
+        std::size_t last = bytes.find_last_not_of(' ');
+        if (last == std::string_view::npos) {
+            pendingBlanks_ += bytes.size();
+            return;
+        }
+        keepPendingBlanks();
+        keep(bytes.substr(0, last + 1));
+        pendingBlanks_ = bytes.size() - last - 1;
+        return;
+    }
+    for (char byte : bytes) add(byte);
+}
+
+void FieldBytes::addText(char byte) {
+    switch (part_) {
+        case TextPart::Leading:
+            if (byte == ' ' || byte == '\t' || byte == static_cast<char>(lineFeed))
+                return;
+            if (byte == static_cast<char>(quote)) {
+                part_ = TextPart::Quoted;
+                return;
+            }
+            part_ = TextPart::Plain;
+            addText(byte);
+            return;
+        case TextPart::Quoted:
+            // Behind the closing quote nothing belongs to the value.
+            if (byte == static_cast<char>(quote))
+                part_ = TextPart::Closed;
+            else
+                keep(std::string_view(&byte, 1));
+            return;
+        case TextPart::Plain:
+            // Trailing blanks are not part of the value; blanks inside are.
+            if (byte == ' ') {
+                ++pendingBlanks_;
+                return;
+            }
+            keepPendingBlanks();
+            keep(std::string_view(&byte, 1));
+            return;
+        case TextPart::Closed:
+            return;
+    }
+}
+
+void FieldBytes::addNumber(char byte) {
+    if (kept_.empty() && isNumberLeadingSkip(byte))
+        return;
+    // Zeros in front of a radix number's digits change nothing: one stands for all.
+    if (byte == '0' && isRadixLeadingZero(kept_))
+        return;
+    if (kept_.size() < numberBytesExamined)
+        kept_ += byte;
+}
+
+void FieldBytes::keepPendingBlanks() {
+    if (pendingBlanks_ > maxTextLength)
+        tooLong_ = true;
+    else
+        keep(std::string(pendingBlanks_, ' '));
+    pendingBlanks_ = 0;
+}
+
+void FieldBytes::keep(std::string_view bytes) {
+    if (tooLong_)
+        return;
+    if (kept_.size() + bytes.size() > maxTextLength) {
+        tooLong_ = true;
+        return;
+    }
+    kept_.append(bytes);
+}
 
 FieldReader::FieldReader(ChannelTable& channels, int channel)
     : channels_(channels), channel_(channel) {
@@ -52,29 +137,30 @@ FieldReader::FieldReader(ChannelTable& channels, int channel)
 }
 
 std::string FieldReader::readText() {
-    std::string text = textFromRawField(cutField(FieldKind::Text));
+    FieldBytes field = cutField(FieldKind::Text);
     // A text value holds at most 32,767 bytes, as for every other text made.
-    if (text.size() > maxTextLength)
+    // The whole field is still cut first, so the read ends where it always did.
+    if (field.textTooLong())
         raiseFailure(FailureNumber::IllegalFunctionCall);
-    return text;
+    return field.text();
 }
 
 std::int16_t FieldReader::readInt16() {
-    return valueOrFailure(convertToInt16(cutField(FieldKind::Number)));
+    return valueOrFailure(convertToInt16(cutField(FieldKind::Number).number()));
 }
 
 float FieldReader::readFloat32() {
-    return valueOrFailure(convertToFloat32(cutField(FieldKind::Number)));
+    return valueOrFailure(convertToFloat32(cutField(FieldKind::Number).number()));
 }
 
 // Cuts the next field from the channel and consumes its terminator.
-std::string FieldReader::cutField(FieldKind kind) {
+FieldBytes FieldReader::cutField(FieldKind kind) {
     std::optional<unsigned char> first = skipBlanks();
     if (!first)
         raiseFailure(FailureNumber::InputPastEndOfFile);
-    std::string raw;
+    FieldBytes raw(kind);
     if (kind == FieldKind::Text && *first == quote) {
-        raw += static_cast<char>(quote);
+        raw.add(static_cast<char>(quote));
         scanQuoted(raw);
     } else {
         scanUnquoted(kind, first, raw);
@@ -83,19 +169,18 @@ std::string FieldReader::cutField(FieldKind kind) {
 }
 
 // Only a double quote ends a quoted field; commas, CR and LF go into it.
-void FieldReader::scanQuoted(std::string& raw) {
+void FieldReader::scanQuoted(FieldBytes& raw) {
     while (std::optional<unsigned char> byte = channels_.readByte(channel_)) {
         if (*byte == quote) {
             finishAfterField();
             return;
         }
         if (*byte != nul)
-            raw += static_cast<char>(*byte);
+            raw.add(static_cast<char>(*byte));
     }
 }
 
-void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte,
-                               std::string& raw) {
+void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte, FieldBytes& raw) {
     while (byte) {
         if (*byte == carriageReturn) {
             finishLineEnd();
@@ -113,7 +198,7 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
             // dropped, so LF-only and LF CR line ends run on into the next line.
             while (byte == lineFeed) {
                 if (kind == FieldKind::Number)
-                    raw += static_cast<char>(lineFeed);
+                    raw.add(static_cast<char>(lineFeed));
                 byte = channels_.readByte(channel_);
             }
             if (byte == carriageReturn)
@@ -121,7 +206,7 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
             continue;
         }
         if (*byte != nul)
-            raw += static_cast<char>(*byte);
+            raw.add(static_cast<char>(*byte));
         takeOrdinaryRun(kind, raw);
         byte = channels_.readByte(channel_);
     }
@@ -131,7 +216,7 @@ void FieldReader::scanUnquoted(FieldKind kind, std::optional<unsigned char> byte
 // Takes the bytes that need no decision (all but those scanUnquoted looks at)
 // straight from the channel's buffer, as one run: a field is mostly such
 // bytes, and a byte at a time costs a call each.
-void FieldReader::takeOrdinaryRun(FieldKind kind, std::string& raw) {
+void FieldReader::takeOrdinaryRun(FieldKind kind, FieldBytes& raw) {
     std::string_view buffered = channels_.bufferedInput(channel_);
     std::size_t run = 0;
     while (run < buffered.size()) {
@@ -142,7 +227,7 @@ void FieldReader::takeOrdinaryRun(FieldKind kind, std::string& raw) {
             break;
         ++run;
     }
-    raw.append(buffered.substr(0, run));
+    raw.add(buffered.substr(0, run));
     channels_.consumeInput(channel_, run);
 }
 

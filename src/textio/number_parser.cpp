@@ -12,7 +12,7 @@ namespace greldock {
 
 namespace {
 
-constexpr std::size_t maxExaminedBytes = 255;
+constexpr std::size_t maxExaminedBytes = numberBytesExamined;
 constexpr std::size_t maxSignificantDigits = 19;
 // A written exponent is held at this size: far beyond the double range either
 // way, yet small enough that adding the digits' own scale cannot overflow.
@@ -24,7 +24,7 @@ constexpr std::uint64_t widestShortRadixValue = 0xFFFF;
 constexpr double singleRangeLimit = 0x1.ffffffp127;
 
 bool isLeadingSkip(char byte) {
-    return byte == ' ' || byte == '\t' || byte == '\n';
+    return isNumberLeadingSkip(byte);
 }
 
 bool isIgnoredInside(char byte) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,6 +33,14 @@ struct NumberConversion {
 //    and more; a float value beyond the single range (it would round to an
 //    infinity); a radix number whose digits make a value wider than 32 bits.
 NumberConversion<std::int16_t> convertToInt16(std::string_view rawField);
+
+// How many bytes of a decimal number, behind its leading blanks, tabs and LFs,
+// a conversion looks at; a byte past them never changes the value.
+inline constexpr std::size_t numberBytesExamined = 255;
+// The bytes a conversion skips in front of a number.
+constexpr bool isNumberLeadingSkip(char byte) {
+    return byte == ' ' || byte == '\t' || byte == '\n';
+}
 NumberConversion<float> convertToFloat32(std::string_view rawField);
 
 }  // namespace greldock

@@ -177,6 +177,27 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
 INSTANTIATE_TEST_SUITE_P(DryRun, EachEnding, ::testing::ValuesIn(endingCases()),
                          [](const auto& paramInfo) { return paramInfo.param.name; });
 
+// A field longer than any value the run accepts is shown by its start and its
+// length, and its read fails as the run's does; the value is never held whole.
+TEST(DryRunFields, AFieldFarTooLongIsShownByItsStartAndLength) {
+    TempTree tree;
+    writeHealthyTree(tree);
+    std::vector<std::string> lines = dropFileLines();
+    lines[1] = std::string(40000, 'N');
+    tree.writeFile("BBS/TRIBBS.SYS", joinLines(lines, "\r\n"));
+    CheckResult result = dryRunOf(tree);
+
+    ASSERT_TRUE(result.callerFields);
+    const ReplayedField& name = result.callerFields->fields.at(1);
+    EXPECT_EQ(name.failure, FailureNumber::IllegalFunctionCall);
+    EXPECT_EQ(name.size, 40002u);
+    EXPECT_EQ(name.bytes.size(), replayedFieldBytes);
+    EXPECT_TRUE(name.endsAtLineEnd);
+    EXPECT_THAT(formatReport(result, false),
+                HasSubstr("N\" and " + std::to_string(40002 - replayedFieldBytes) +
+                          " bytes more, not shown, failed: 5 \"Illegal function call\""));
+}
+
 TEST(DryRunFields, ShowEveryFieldAsTheRunReadIt) {
     TempTree tree;
     writeHealthyTree(tree);
