@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,27 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 
+// The kernel makes a set-user-ID process undumpable, and LeakSanitizer, which
+// takes no options in such a process, then fails at its end with a fault of
+// its own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 // Why a set-user-ID copy cannot be made and run here, or empty when it can.
 std::string whySetIdCannotBeTried(const std::string& directory) {
     if (getuid() != 0)
         return "only root can give a copy to another user";
+    if (sanitizedBuild)
+        return "LeakSanitizer cannot end a set-user-ID process cleanly";
     if (builtProgramsRunUnderEmulator())
         return "the emulator, not the program, is what the kernel starts";
     struct statvfs volume {};
@@ -46,6 +64,10 @@ struct SetIdCase {
     int status;
     std::string said;  // the refusal as the program writes it
 };
+
+void PrintTo(const SetIdCase& run, std::ostream* out) {
+    *out << run.label;
+}
 
 std::vector<SetIdCase> setIdCases() {
     const std::string reason(setIdRefusal);
