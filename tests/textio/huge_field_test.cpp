@@ -114,7 +114,8 @@ class MadeUpFiles final : public TreeFiles {
             return TreeFiles::read(descriptor, buffer, size);
         auto count = static_cast<std::size_t>(
             std::min<std::uint64_t>(size, file_.size() - std::min(offset_, file_.size())));
-        for (std::size_t i = 0; i < count; ++i) static_cast<char*>(buffer)[i] = file_.at(offset_ + i);
+        for (std::size_t i = 0; i < count; ++i)
+            static_cast<char*>(buffer)[i] = file_.at(offset_ + i);
         offset_ += count;
         return HostResult::success(static_cast<long>(count));
     }
@@ -139,21 +140,35 @@ void PrintTo(const HugeCase& huge, std::ostream* out) {
 }
 
 const HugeCase hugeCases[] = {
-    {"text_far_too_long", {"", 'A', hugeRun, "\r\nNEXT\r\n"}, Read::Text,
+    {"text_far_too_long",
+     {"", 'A', hugeRun, "\r\nNEXT\r\n"},
+     Read::Text,
      FailureNumber::IllegalFunctionCall},
-    {"quoted_text_without_its_end", {"\"", 'A', hugeRun, ""}, Read::Text,
+    {"quoted_text_without_its_end",
+     {"\"", 'A', hugeRun, ""},
+     Read::Text,
      FailureNumber::IllegalFunctionCall},
-    {"blanks_inside_then_a_byte", {"A", ' ', hugeRun, "B\r\n"}, Read::Text,
+    {"blanks_inside_then_a_byte",
+     {"A", ' ', hugeRun, "B\r\n"},
+     Read::Text,
      FailureNumber::IllegalFunctionCall},
-    {"trailing_blanks_are_not_the_value", {"ABC", ' ', hugeRun, "\r\n"}, Read::Text,
+    {"trailing_blanks_are_not_the_value",
+     {"ABC", ' ', hugeRun, "\r\n"},
+     Read::Text,
      std::string("ABC")},
-    {"leading_tabs_are_not_the_value", {"", '\t', hugeRun, "ABC\r\n"}, Read::Text,
+    {"leading_tabs_are_not_the_value",
+     {"", '\t', hugeRun, "ABC\r\n"},
+     Read::Text,
      std::string("ABC")},
     {"number_behind_line_feeds", {"", '\n', hugeRun, "57\r\n"}, Read::Int16, std::int16_t{57}},
     {"radix_number_behind_zeros", {"&H", '0', hugeRun, "1F\r\n"}, Read::Int16, std::int16_t{31}},
-    {"decimal_number_far_too_long", {"1", '0', hugeRun, "\r\n"}, Read::Int16,
+    {"decimal_number_far_too_long",
+     {"1", '0', hugeRun, "\r\n"},
+     Read::Int16,
      FailureNumber::Overflow},
-    {"line_far_too_long", {"", 'A', hugeRun, "\r\n"}, Read::Line,
+    {"line_far_too_long",
+     {"", 'A', hugeRun, "\r\n"},
+     Read::Line,
      FailureNumber::IllegalFunctionCall},
 };
 
