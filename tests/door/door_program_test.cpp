@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <regex>
@@ -122,6 +123,30 @@ TEST(DoorProgram, AnExistingDropFileKeepsItsSpelling) {
     // A caller at another level: no user to process, the notice file empty.
     EXPECT_EQ(tree.readFile("BBS/DISPLAY/1.BBS"), "");
     EXPECT_EQ(run.standardError, bannerBytes + noUserLines);
+}
+
+// The built door keeps a private drop file private and writes no caller's
+// BBS code into the notice; greldock on its own would have copied both bytes.
+TEST(DoorProgram, KeepsTheDropFilePrivateAndTheCallersCodesOutOfTheNotice) {
+    TempTree tree;
+    writeBoard(tree, 20);
+    tree.writeFile("BBS/TRIBBS.SYS", "an earlier caller\r\n");
+    ASSERT_EQ(chmod(tree.path("BBS/TRIBBS.SYS").c_str(), 0600), 0);
+    std::vector<std::string> lines = door32Lines;
+    lines[5] = "@CLS@Ann|04";
+    tree.writeFile("node1/door32.sys", crlf(lines));
+    DoorProgramRun run = runDoorProgram(tree.root(), {"node1/door32.sys"});
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    struct stat facts {};
+    ASSERT_EQ(stat(tree.path("BBS/TRIBBS.SYS").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, 0600u);
+    std::string notice = tree.readFile("BBS/DISPLAY/1.BBS");
+    EXPECT_NE(notice.find("User name: *CLS*Ann!04\r\n"), std::string::npos) << notice;
+    EXPECT_EQ(notice.find("@CLS@"), std::string::npos);
+    EXPECT_NE(run.standardError.find("field 2 (userName): a caller's text may hold no BBS display "
+                                     "code, so each @ became * and each | became !"),
+              std::string::npos)
+        << run.standardError;
 }
 
 TEST(DoorProgram, TheScreenIsAppendedToTheScreenLog) {
