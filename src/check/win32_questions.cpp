@@ -121,11 +121,9 @@ HostResult Win32Questions::resolveLinks(const std::string& path, std::string& re
     return HostResult::success();
 }
 
+// The run's own open without its lock: the same rules refuse the same files.
 HostResult Win32Questions::openWithoutWaiting(const std::string& path, bool forWriting) {
-    HANDLE handle = openShared(path, forWriting ? GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING);
-    if (handle == INVALID_HANDLE_VALUE)
-        return lastWindowsFailure();
-    return HostResult::success(adoptHandle(handle));
+    return openWithoutLock(path, forWriting);
 }
 
 HostResult Win32Questions::openRefusal(const std::string& path, bool forWriting,

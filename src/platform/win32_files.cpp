@@ -234,29 +234,28 @@ HostResult Win32Files::lockedForWriting(HostResult opened) const {
     return opened;
 }
 
-HostResult Win32Files::openForReading(const std::string& path) {
-    HANDLE handle = openShared(path, GENERIC_READ, OPEN_EXISTING);
-    if (handle != INVALID_HANDLE_VALUE && !isKindToOpen(handle, false)) {
-        CloseHandle(handle);
-        return HostResult::failure(EACCES);
-    }
-    return adopted(handle, path);
-}
-
 // A read-only file is refused for every user, as DOS refused it; an
 // administrator's handle (or Wine's, run as root) would be granted.
-HostResult Win32Files::openForWriting(const std::string& path) {
-    HANDLE handle = openShared(path, GENERIC_WRITE, OPEN_EXISTING);
+HostResult openWithoutLock(const std::string& path, bool forWriting) {
+    HANDLE handle = openShared(path, forWriting ? GENERIC_WRITE : GENERIC_READ, OPEN_EXISTING);
     if (handle == INVALID_HANDLE_VALUE)
         return openFailure(path);
     BY_HANDLE_FILE_INFORMATION information{};
-    bool readOnly = GetFileInformationByHandle(handle, &information) != 0 &&
+    bool readOnly = forWriting && GetFileInformationByHandle(handle, &information) != 0 &&
                     (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-    if (readOnly || !isKindToOpen(handle, true)) {
+    if (readOnly || !isKindToOpen(handle, forWriting)) {
         CloseHandle(handle);
         return HostResult::failure(EACCES);
     }
-    return lockedForWriting(HostResult::success(adoptHandle(handle)));
+    return HostResult::success(adoptHandle(handle));
+}
+
+HostResult Win32Files::openForReading(const std::string& path) {
+    return openWithoutLock(path, false);
+}
+
+HostResult Win32Files::openForWriting(const std::string& path) {
+    return lockedForWriting(openWithoutLock(path, true));
 }
 
 HostResult Win32Files::create(const std::string& path) {

@@ -109,6 +109,11 @@ HANDLE releaseDescriptor(int descriptor);
 // Opens a path with CreateFileW, sharing read, write and delete with every
 // other process, as DOS opened files without a sharing mode.
 HANDLE openShared(const std::string& path, DWORD access, DWORD disposition, DWORD flags = 0);
+// Opens an existing file to read or to write as a run opens it, without the
+// lock a run's open for writing takes: a directory, a pipe, a device where
+// it reads and a read-only file where it writes are refused as the run's
+// open refuses them.
+HostResult openWithoutLock(const std::string& path, bool forWriting);
 // Takes an exclusive lock on a whole file, waiting for another process's lock
 // until the deadline at the latest. 0 when it is had, ERROR_LOCK_VIOLATION when
 // the lock stayed held, else the Windows error of the refusal.
