@@ -9,9 +9,15 @@
  * command reached. Standard output and standard error of both go to
  * /dev/null; the first WARMUP runs do not count. Each run must end with status 0.
  *
+ * A command may begin with "--remove PATH", which removes PATH before each of
+ * its runs, untimed (so that every run meets a new caller), and then with
+ * NAME=VALUE words, which set its environment as env(1) would but without a
+ * program of their own to start, so that two commands can run on two trees.
+ *
  * usage: greldock_measure RUNS WARMUP COMMAND_A... -- COMMAND_B...
  */
 #define _GNU_SOURCE
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -23,6 +29,12 @@
 #include <unistd.h>
 
 extern char** environ;
+
+struct Command {
+    char** words;        /* the program and its arguments */
+    char** environment;  /* environ with the command's own NAME=VALUE words */
+    const char* remove;  /* removed before each run, or NULL */
+};
 
 struct Sample {
     long long nanoseconds;
@@ -41,12 +53,53 @@ static long long now(void) {
     return (long long)time.tv_sec * 1000000000LL + time.tv_nsec;
 }
 
-static struct Sample runOnce(char** command, posix_spawn_file_actions_t* actions) {
+/* Whether an environment entry sets the variable that an assignment sets. */
+static int sameName(const char* entry, const char* assignment) {
+    size_t length = (size_t)(strchr(assignment, '=') - assignment) + 1;
+    return strncmp(entry, assignment, length) == 0;
+}
+
+static struct Command parseCommand(char** words) {
+    struct Command command = {words, environ, NULL};
+    if (command.words[0] != NULL && strcmp(command.words[0], "--remove") == 0) {
+        if (command.words[1] == NULL)
+            fail("--remove needs a path");
+        command.remove = command.words[1];
+        command.words += 2;
+    }
+    size_t assignments = 0;
+    while (command.words[assignments] != NULL && strchr(command.words[assignments], '=') != NULL)
+        ++assignments;
+    if (assignments == 0)
+        return command;
+    size_t inherited = 0;
+    while (environ[inherited] != NULL) ++inherited;
+    char** environment = malloc(sizeof(char*) * (inherited + assignments + 1));
+    if (environment == NULL)
+        fail("out of memory");
+    size_t count = 0;
+    for (size_t i = 0; i < inherited; ++i) {
+        int overridden = 0;
+        for (size_t j = 0; j < assignments; ++j) overridden |= sameName(environ[i], command.words[j]);
+        if (!overridden)
+            environment[count++] = environ[i];
+    }
+    for (size_t j = 0; j < assignments; ++j) environment[count++] = command.words[j];
+    environment[count] = NULL;
+    command.environment = environment;
+    command.words += assignments;
+    return command;
+}
+
+static struct Sample runOnce(const struct Command* command, posix_spawn_file_actions_t* actions) {
     struct Sample sample;
+    if (command->remove != NULL && unlink(command->remove) != 0 && errno != ENOENT)
+        fail(command->remove);
     long long start = now();
     pid_t child;
-    if (posix_spawn(&child, command[0], actions, NULL, command, environ) != 0)
-        fail(command[0]);
+    if (posix_spawn(&child, command->words[0], actions, NULL, command->words,
+                    command->environment) != 0)
+        fail(command->words[0]);
     int status;
     struct rusage usage;
     if (wait4(child, &status, 0, &usage) != child)
@@ -77,16 +130,19 @@ int main(int argc, char** argv) {
         fail("usage: greldock_measure RUNS WARMUP COMMAND_A... -- COMMAND_B...");
     int runs = atoi(argv[1]);
     int warmup = atoi(argv[2]);
-    char** commandA = argv + 3;
-    char** commandB = NULL;
+    char** wordsB = NULL;
     for (int i = 3; i < argc; ++i) {
         if (strcmp(argv[i], "--") == 0) {
             argv[i] = NULL;
-            commandB = argv + i + 1;
+            wordsB = argv + i + 1;
             break;
         }
     }
-    if (runs < 1 || commandB == NULL || commandB[0] == NULL)
+    if (runs < 1 || wordsB == NULL)
+        fail("need RUNS and two commands");
+    struct Command commandA = parseCommand(argv + 3);
+    struct Command commandB = parseCommand(wordsB);
+    if (commandA.words[0] == NULL || commandB.words[0] == NULL)
         fail("need RUNS and two commands");
 
     posix_spawn_file_actions_t actions;
@@ -104,8 +160,8 @@ int main(int argc, char** argv) {
     for (int i = -warmup; i < runs; ++i) {
         /* Alternate which command goes first, so neither always follows the other. */
         int aFirst = i % 2 == 0;
-        struct Sample first = runOnce(aFirst ? commandA : commandB, &actions);
-        struct Sample second = runOnce(aFirst ? commandB : commandA, &actions);
+        struct Sample first = runOnce(aFirst ? &commandA : &commandB, &actions);
+        struct Sample second = runOnce(aFirst ? &commandB : &commandA, &actions);
         struct Sample a = aFirst ? first : second, b = aFirst ? second : first;
         if (i < 0)
             continue;

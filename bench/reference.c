@@ -14,13 +14,22 @@
  * given are the host's spellings, relative to the working directory, which is
  * the drive's root.
  *
- * usage: greldock_reference [--by-name] CFG DROP NOTICE NOTICE_BYTES TEMPLATE DISPLAY
+ * With --door BBS_DROP first, it is the limit for greldock-door instead: it
+ * reads the drop file the BBS wrote (BBS_DROP) in one block, locks the
+ * directory of DROP as a node does, lists it once (as a node looks for stale
+ * temporary files), writes those bytes to a new file there and renames it
+ * over DROP, then makes the run's calls as above and lets the lock go.
+ *
+ * usage: greldock_reference [--by-name | --door BBS_DROP] CFG DROP NOTICE NOTICE_BYTES TEMPLATE
+ *        DISPLAY
  */
 #define _GNU_SOURCE
 #include <ctype.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -101,15 +110,64 @@ static void lookUp(const char* path) {
         fail(path);
 }
 
+/* A node's own part: the BBS's drop file read, the directory of the new one
+ * locked and listed, the new file written beside it and renamed over it.
+ * Gives the lock's descriptor, held until the run's part is done. */
+static int putDropFileInPlace(const char* bbsDrop, const char* drop) {
+    char bytes[4096];
+    int source = openOrFail(bbsDrop, O_RDONLY);
+    ssize_t size = read(source, bytes, sizeof bytes);
+    if (size < 0)
+        fail("read");
+    close(source);
+
+    char directory[maxPath], temporary[maxPath];
+    const char* slash = strrchr(drop, '/');
+    size_t length = slash == NULL ? 1 : (size_t)(slash - drop);
+    if (length + 32 >= maxPath)
+        fail(drop);
+    if (slash == NULL) {
+        strcpy(directory, ".");
+    } else {
+        memcpy(directory, drop, length);
+        directory[length] = 0;
+    }
+    int lock = open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0)
+        fail(directory);
+    int listing = open(directory, O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (listing < 0)
+        fail(directory);
+    char entries[32768];
+    while (syscall(SYS_getdents64, listing, entries, sizeof entries) > 0) {
+    }
+    close(listing);
+
+    snprintf(temporary, sizeof temporary, "%s/~reference.%ld", directory, (long)getpid());
+    int written = openOrFail(temporary, O_WRONLY | O_CREAT | O_EXCL);
+    writeOrFail(written, bytes, (size_t)size);
+    if (close(written) != 0 || rename(temporary, drop) != 0)
+        fail(temporary);
+    return lock;
+}
+
 int main(int argc, char** argv) {
     int byName = argc > 1 && strcmp(argv[1], "--by-name") == 0;
     argv += byName;
     argc -= byName;
+    const char* bbsDrop = NULL;
+    if (!byName && argc > 2 && strcmp(argv[1], "--door") == 0) {
+        bbsDrop = argv[2];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 7)
-        fail("usage: greldock_reference [--by-name] CFG DROP NOTICE NOTICE_BYTES TEMPLATE DISPLAY");
+        fail("usage: greldock_reference [--by-name | --door BBS_DROP] CFG DROP NOTICE NOTICE_BYTES "
+             "TEMPLATE DISPLAY");
     char block[blockSize];
     long noticeBytes = atol(argv[4]);
 
+    int lock = bbsDrop != NULL ? putDropFileInPlace(bbsDrop, argv[2]) : -1;
     writeOrFail(1, banner, sizeof banner - 1);
     if (byName)
         lookUp(argv[1]);
@@ -148,5 +206,7 @@ int main(int argc, char** argv) {
     close(notice);
     close(template);
     close(display);
+    if (lock >= 0)
+        close(lock);
     return 0;
 }

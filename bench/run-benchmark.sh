@@ -7,9 +7,17 @@
 #   (b) the same with a 16 MiB template of 80-byte lines
 #   (c) the same as (a) on a tree spelled in lower case, as a sysop writes it by
 #       hand on Linux (tribbs/greldock.cfg, bbs/welcome.txt, bbs/display/)
-#   (d) greldock-door against greldock on the tree of (a), in CPU time
+#   (d) greldock-door against its own limit on the tree of (a) (greldock_reference
+#       --door: the BBS's drop file read, bbsPath locked and listed once, the new
+#       TRIBBS.SYS written and renamed into place, then the run's own calls)
+#   a scale row: a new caller's run with 0, 1,000, 10,000 and 100,000 other
+#       display files, against the run with none, on an upper-case and a
+#       lower-case tree
+# The programs timed are copies, as a package installs them: a file fresh from
+# the linker starts dearer for a while, which would be noise, not the program.
 # Environment: RUNS_SMALL (default 501) and RUNS_LARGE (default 31) set the
-# number of timed runs; BUILD_DIR (default build-bench) the build directory.
+# number of timed runs, RUNS_DOOR (501) and RUNS_SCALE (301) those of (d) and
+# of the scale row; BUILD_DIR (default build-bench) the build directory.
 #
 # Under an emulator it is a smoke test only: TOOLCHAIN, a toolchain file of
 # cmake/toolchains/, cross-builds (in build-bench-<toolchain name> unless
@@ -39,7 +47,7 @@ build=${BUILD_DIR:-$build}
 # The build's output is shown only when it fails.
 build_log=$(mktemp "${TMPDIR:-/tmp}/greldock-bench-build-XXXXXX")
 if ! { cmake -S "$top" -B "$build" "${configure[@]}" &&
-    cmake --build "$build" --target greldock greldock_reference greldock_measure \
+    cmake --build "$build" --target greldock greldock-door greldock_reference greldock_measure \
         -j "$(nproc)"; } >"$build_log" 2>&1; then
     cat "$build_log" >&2
     rm -f "$build_log"
@@ -54,14 +62,24 @@ run=()
 emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -z "$emulator" ] || IFS=';' read -r -a run <<<"$emulator"
 judged=1 warmup=5 runs_small_default=501 runs_large_default=31 runs_door_default=501
+runs_scale_default=301
 if [ ${#run[@]} -gt 0 ]; then
     judged=0 warmup=1 runs_small_default=5 runs_large_default=3 runs_door_default=5
+    runs_scale_default=3
 fi
 runs_small=${RUNS_SMALL:-$runs_small_default}
 runs_large=${RUNS_LARGE:-$runs_large_default}
+runs_door=${RUNS_DOOR:-$runs_door_default}
+runs_scale=${RUNS_SCALE:-$runs_scale_default}
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/greldock-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
+# The programs as a package installs them: copies, not the linker's own files.
+programs=$scratch/bin
+mkdir -p "$programs"
+for program in greldock greldock-door greldock_reference greldock_measure; do
+    cp "$build/$program" "$programs/$program"
+done
 
 # Lines of 80 bytes (78 characters and CR LF) up to exactly the given size.
 template_of_size() {
@@ -102,7 +120,7 @@ read_paths() {
 check_run() {
     local tree=$1 cfg_path drop_path template_path display_dir
     read_paths "$tree"
-    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$build/greldock" >/dev/null)
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock" >/dev/null)
     if ! cmp -s "$template_path" "$display_dir/57.BBS"; then
         echo "greldock did not copy the template in $tree" >&2
         exit 1
@@ -119,9 +137,9 @@ measure() {
     local tree=$1 runs=$2 notice_bytes cfg_path drop_path template_path display_dir
     read_paths "$tree"
     notice_bytes=$(wc -c <"$display_dir/1.BBS")
-    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$build/greldock_measure" "$runs" \
-        "$warmup" "${run[@]}" "$build/greldock" -- \
-        "${run[@]}" "$build/greldock_reference" "$cfg_path" "$drop_path" \
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock_measure" "$runs" \
+        "$warmup" "${run[@]}" "$programs/greldock" -- \
+        "${run[@]}" "$programs/greldock_reference" "$cfg_path" "$drop_path" \
         "$display_dir/1.BBS" "$notice_bytes" "$template_path" \
         "$display_dir/57.BBS")
 }
@@ -138,8 +156,8 @@ report() {
             g / 1e6, r / 1e6, ratio, !judged ? "not judged" : ratio <= 1.1 ? "met" : "MISSED"
         printf "    in CPU time: greldock %.3f ms, reference %.3f ms: ratio %.2f\n",
             gc / 1e6, rc / 1e6, gc / rc
-        printf "    greldock peak resident memory %d KiB (target <= 2048 KiB) %s; reference %d KiB\n",
-            gk, !judged ? "not judged" : gk <= 2048 ? "met" : "MISSED", rk
+        printf "    greldock peak resident memory %d KiB (target <= 1024 KiB) %s; reference %d KiB\n",
+            gk, !judged ? "not judged" : gk <= 1024 ? "met" : "MISSED", rk
     }'
 }
 
@@ -153,12 +171,12 @@ by_name_cost() {
     local relative=("${cfg_path#"$tree"/}" "${drop_path#"$tree"/}" "${display_dir#"$tree"/}/1.BBS"
         "$notice_bytes" "${template_path#"$tree"/}" "${display_dir#"$tree"/}/57.BBS")
     local rules against
-    rules=$(cd "$tree" && "${run[@]}" "$build/greldock_measure" "$runs" "$warmup" \
-        "${run[@]}" "$build/greldock_reference" --by-name "${relative[@]}" -- \
-        "${run[@]}" "$build/greldock_reference" "${relative[@]}")
-    against=$(cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$build/greldock_measure" \
-        "$runs" "$warmup" "${run[@]}" "$build/greldock" -- \
-        "${run[@]}" "$build/greldock_reference" --by-name "${relative[@]}")
+    rules=$(cd "$tree" && "${run[@]}" "$programs/greldock_measure" "$runs" "$warmup" \
+        "${run[@]}" "$programs/greldock_reference" --by-name "${relative[@]}" -- \
+        "${run[@]}" "$programs/greldock_reference" "${relative[@]}")
+    against=$(cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock_measure" \
+        "$runs" "$warmup" "${run[@]}" "$programs/greldock" -- \
+        "${run[@]}" "$programs/greldock_reference" --by-name "${relative[@]}")
     echo "$rules $against" | awk '{
         printf "    the name rules alone: the limit with their look-ups is %.2f times the plain one (CPU %.2f)\n",
             $1 / $2, $5 / $6
@@ -185,32 +203,81 @@ measure "$scratch/lower" "$runs_small" |
     report "(c) unvalidated caller, 2 KB template, lower-case names" "$runs_small"
 by_name_cost "$scratch/lower" "$runs_small"
 
-# (d) greldock-door against greldock on the small tree, in CPU time: the same
+# (d) greldock-door against its limit on the small tree, in CPU time: the same
 # run, fed from a copy of its drop file that greldock-door converts and puts in
-# place under the node lock first. Target: at most 1.2 times greldock's CPU.
-# RUNS_DOOR (default 501) sets the number of runs.
-runs_door=${RUNS_DOOR:-$runs_door_default}
-if ! cmake --build "$build" --target greldock-door -j "$(nproc)" \
-        >"$scratch/door-build.log" 2>&1; then
-    cat "$scratch/door-build.log" >&2
-    exit 1
-fi
+# place under the node lock first, against greldock_reference --door, which
+# does the node's part with the fewest calls and then the run's. The notice
+# must be the one greldock writes.
 mkdir -p "$scratch/small/NODE1"
 cp "$top/example/bbs/tribbs.sys" "$scratch/small/NODE1/tribbs.sys"
-(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$build/greldock" >/dev/null)
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$programs/greldock" >/dev/null)
 cp "$scratch/small/BBS/DISPLAY/1.BBS" "$scratch/greldock-notice"
-(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$build/greldock-door" \
+(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$programs/greldock-door" \
     NODE1/tribbs.sys 2>/dev/null) || { echo "greldock-door did not run in $scratch/small" >&2; exit 1; }
 cmp -s "$scratch/greldock-notice" "$scratch/small/BBS/DISPLAY/1.BBS" ||
     { echo "greldock-door's run wrote another notice than greldock's" >&2; exit 1; }
-(cd "$scratch/small" && GRELDOCK_DRIVE_C="$scratch/small" "${run[@]}" "$build/greldock_measure" \
-    "$runs_door" "$warmup" "${run[@]}" "$build/greldock-door" NODE1/tribbs.sys -- \
-    "${run[@]}" "$build/greldock") |
-    while read -r _ _ _ _ door_ns greldock_ns; do
-        awk -v runs="$runs_door" -v d="$door_ns" -v g="$greldock_ns" -v judged="$judged" 'BEGIN {
-            ratio = d / g
-            printf "(d) greldock-door against greldock, 2 KB template (median CPU of %d runs)\n", runs
-            printf "    greldock-door %.3f ms, greldock %.3f ms: ratio %.2f (target <= 1.20) %s\n",
-                d / 1e6, g / 1e6, ratio, !judged ? "not judged" : ratio <= 1.2 ? "met" : "MISSED"
+door_measure() {
+    local tree=$1 cfg_path drop_path template_path display_dir notice_bytes
+    read_paths "$tree"
+    notice_bytes=$(wc -c <"$display_dir/1.BBS")
+    (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock_measure" \
+        "$runs_door" "$warmup" "${run[@]}" "$programs/greldock-door" NODE1/tribbs.sys -- \
+        "${run[@]}" "$programs/greldock_reference" --door NODE1/tribbs.sys "$cfg_path" \
+        "$drop_path" "$display_dir/1.BBS" "$notice_bytes" "$template_path" \
+        "$display_dir/57.BBS")
+}
+door_measure "$scratch/small" |
+    while read -r door_ns floor_ns door_kib _ door_cpu floor_cpu; do
+        awk -v runs="$runs_door" -v d="$door_ns" -v f="$floor_ns" -v dc="$door_cpu" \
+            -v fc="$floor_cpu" -v dk="$door_kib" -v judged="$judged" 'BEGIN {
+            ratio = d / f
+            printf "(d) greldock-door against its limit, 2 KB template (median of %d runs)\n", runs
+            printf "    greldock-door %.3f ms, limit %.3f ms: ratio %.2f (target <= 1.10) %s\n",
+                d / 1e6, f / 1e6, ratio, !judged ? "not judged" : ratio <= 1.1 ? "met" : "MISSED"
+            printf "    in CPU time: greldock-door %.3f ms, limit %.3f ms: ratio %.2f\n",
+                dc / 1e6, fc / 1e6, dc / fc
+            printf "    greldock-door peak resident memory %d KiB (target <= 1024 KiB) %s\n",
+                dk, !judged ? "not judged" : dk <= 1024 ? "met" : "MISSED"
         }'
     done
+
+# The scale row: a display directory with many users' files in it, and none
+# yet for the caller, whose display file is removed before every run. Each
+# size is timed against the tree with none, interleaved.
+display_files() {
+    local directory=$1 count=$2 extension=$3
+    [ "$count" -gt 0 ] || return 0
+    (cd "$directory" && seq 100 $((count + 99)) | sed "s/\$/.$extension/" | xargs touch)
+}
+scale_row() {
+    local spelling=$1 extension=BBS count
+    local base="$scratch/scale-$spelling-0"
+    [ "$spelling" = lower ] && extension=bbs
+    for count in 0 1000 10000 100000; do
+        make_tree "$scratch/scale-$spelling-$count" 2048 "$spelling"
+        local cfg_path drop_path template_path display_dir
+        read_paths "$scratch/scale-$spelling-$count"
+        display_files "$display_dir" "$count" "$extension"
+        check_run "$scratch/scale-$spelling-$count"
+    done
+    printf "    %s case:" "$spelling"
+    for count in 1000 10000 100000; do
+        local tree="$scratch/scale-$spelling-$count" cfg_path drop_path template_path display_dir
+        read_paths "$tree"
+        local new_display="$display_dir/57.BBS"
+        read_paths "$base"
+        local base_display="$display_dir/57.BBS"
+        (cd "$scratch" && "${run[@]}" "$programs/greldock_measure" "$runs_scale" "$warmup" \
+            --remove "$new_display" GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock" -- \
+            --remove "$base_display" GRELDOCK_DRIVE_C="$base" "${run[@]}" "$programs/greldock") |
+            awk -v count="$count" -v judged="$judged" '{
+                ratio = $1 / $2
+                printf " %d files %.2f (CPU %.2f, %d KiB)%s", count, ratio, $5 / $6, $3,
+                    !judged ? "" : ratio <= 1.1 && $3 <= 1024 ? "" : " MISSED"
+            }'
+    done
+    echo
+}
+echo "scale: a new caller's run with N other display files against none (median of $runs_scale runs; target <= 1.10)"
+scale_row upper
+scale_row lower
