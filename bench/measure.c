@@ -31,9 +31,9 @@
 extern char** environ;
 
 struct Command {
-    char** words;        /* the program and its arguments */
-    char** environment;  /* environ with the command's own NAME=VALUE words */
-    const char* remove;  /* removed before each run, or NULL */
+    char** words;       /* the program and its arguments */
+    char** environment; /* environ with the command's own NAME=VALUE words */
+    const char* remove; /* removed before each run, or NULL */
 };
 
 struct Sample {
@@ -80,7 +80,8 @@ static struct Command parseCommand(char** words) {
     size_t count = 0;
     for (size_t i = 0; i < inherited; ++i) {
         int overridden = 0;
-        for (size_t j = 0; j < assignments; ++j) overridden |= sameName(environ[i], command.words[j]);
+        for (size_t j = 0; j < assignments; ++j)
+            overridden |= sameName(environ[i], command.words[j]);
         if (!overridden)
             environment[count++] = environ[i];
     }

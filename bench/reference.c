@@ -26,9 +26,9 @@
 #define _GNU_SOURCE
 #include <ctype.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -162,8 +162,9 @@ int main(int argc, char** argv) {
         argc -= 2;
     }
     if (argc != 7)
-        fail("usage: greldock_reference [--by-name | --door BBS_DROP] CFG DROP NOTICE NOTICE_BYTES "
-             "TEMPLATE DISPLAY");
+        fail(
+            "usage: greldock_reference [--by-name | --door BBS_DROP] CFG DROP NOTICE NOTICE_BYTES "
+            "TEMPLATE DISPLAY");
     char block[blockSize];
     long noticeBytes = atol(argv[4]);
 

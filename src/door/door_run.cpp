@@ -7,6 +7,7 @@
 #include "door/classic_preparation.h"
 #include "door/door_process.h"
 #include "door/drop_file_install.h"
+#include "door/kept_read.h"
 #include "door/lock_watch.h"
 #include "door/node_lock.h"
 #include "door/notice_history.h"
@@ -30,14 +31,15 @@ class EndingObserver final : public RunObserver {
 // nothing reaches a caller whose line is standard error too, else standard error.
 class DoorOutput {
   public:
-    DoorOutput(DoorHost& host, LockWatch& files) : host_(host), files_(files) {}
+    DoorOutput(DoorHost& host, LockWatch& files) : host_(host), files_(files), kept_(files) {}
 
     bool toScreenLog() const { return screen_ != standardErrorDescriptor; }
     int screen() const { return screen_; }
     void useScreenLog(int descriptor) { screen_ = descriptor; }
     std::optional<int> history() const { return history_; }
     void useHistory(int descriptor) { history_ = descriptor; }
-    HostFiles& files() { return files_; }
+    HostFiles& files() { return kept_; }
+    KeptRead& kept() { return kept_; }
     SharedDirectory& directories() { return host_.directories; }
     const LockWatch& watch() const { return files_; }
     HostProcess& process() { return host_.process; }
@@ -65,6 +67,7 @@ class DoorOutput {
   private:
     DoorHost& host_;
     LockWatch& files_;
+    KeptRead kept_;  // the configuration, read once for bbsPath and the run
     int screen_ = standardErrorDescriptor;
     std::optional<int> history_;
 };
@@ -129,7 +132,10 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
                 "; nothing written");
         return doorDropFileRefused;
     }
-    removeStaleTemporaryFiles(out.files(), out.directories(), directory);
+    // A tree not spelled as the DOS names are had bbsPath read to find the
+    // drop file's spelling: those names serve here too.
+    removeStaleTemporaryFiles(out.files(), out.directories(), directory,
+                              locator.keptListing(directory));
     // A hang-up waits for the replacement, so that no temporary file is left;
     // the run then holds it only while it writes a file of its own.
     out.process().holdHangUps();
@@ -158,7 +164,12 @@ int prepareAndRun(DoorOutput& out, const DoorOptions& options) {
     // process: the run looks up the same directories that the steps before it did.
     DriveTable drives = DriveTable::fromHost(out.files());
     HostLocator locator(out.files(), drives);
+    // The first file read is the configuration: the run reads the bytes
+    // bbsPath came from again, without the host, unless they gave no bbsPath.
+    out.kept().keepNextRead();
     ClassicPreparation preparation = prepareClassicForm(out.files(), locator, options);
+    if (preparation.outcome == ClassicPreparation::Outcome::NoConfiguration)
+        out.kept().release();
     out.startLog(options, preparation);
     for (const std::string& warning : preparation.warnings) out.say(warning);
     switch (preparation.outcome) {

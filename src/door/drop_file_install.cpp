@@ -47,11 +47,12 @@ std::optional<std::string> replaceHostFile(HostFiles& files, SharedDirectory& di
 }
 
 void removeStaleTemporaryFiles(HostFiles& files, SharedDirectory& directories,
-                               const std::string& directory) {
+                               const std::string& directory,
+                               const std::vector<std::string>* listed) {
     std::vector<std::string> names;
-    if (!files.listDirectory(directory, names).ok())
+    if (listed == nullptr && !files.listDirectory(directory, names).ok())
         return;  // the replacement that follows reports a directory it cannot use
-    for (const std::string& name : names) {
+    for (const std::string& name : listed != nullptr ? *listed : names) {
         std::optional<long> owner = temporaryFileProcess(name);
         if (!owner)
             continue;

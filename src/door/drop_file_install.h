@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/host_error.h"
 #include "platform/host_files.h"
@@ -24,8 +25,12 @@ std::optional<std::string> replaceHostFile(HostFiles& files, SharedDirectory& di
 
 // Removes the temporary files of replaceHostFile's own naming in a directory
 // whose process no longer exists: a node killed outright leaves its own behind.
-// Only under the node lock, so no running node's file is among them.
+// Only under the node lock, so no running node's file is among them. The
+// directory's names, when given (read before the lock), are used rather than
+// read again: a file that a node killed since then left is not among them,
+// and the next node removes it.
 void removeStaleTemporaryFiles(HostFiles& files, SharedDirectory& directories,
-                               const std::string& directory);
+                               const std::string& directory,
+                               const std::vector<std::string>* listed = nullptr);
 
 }  // namespace greldock

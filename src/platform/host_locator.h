@@ -64,6 +64,10 @@ class HostLocator {
                         bool missingFileFails);
 
     const DriveTable& drives() const { return drives_; }
+    // The names kept of a host directory, if this locator read it.
+    const std::vector<std::string>* keptListing(const std::string& directory) const {
+        return keptNames(directory);
+    }
 
   private:
     struct Match;

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -35,15 +37,23 @@ const std::string oldNotice = "THE NOTICE OF AN EARLIER CALL\r\n";
 
 // A board with the drop file and notice of an earlier call, and a DOOR32.SYS
 // for this one.
-// The tree's host files, with one path whose open for reading the host refuses.
+// The tree's host files, with one path whose open for reading the host
+// refuses; the opens for reading and the listings are counted by path.
 struct BoardFiles : TreeFiles {
     using TreeFiles::TreeFiles;
     HostResult openForReading(const std::string& path) override {
+        ++opened[path];
         if (path == refusedPath)
             return HostResult::failure(EACCES);
         return TreeFiles::openForReading(path);
     }
+    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
+        ++listed[path];
+        return TreeFiles::listDirectory(path, names);
+    }
     std::string refusedPath;
+    std::map<std::string, int> opened;
+    std::map<std::string, int> listed;
 };
 
 struct DoorBoard {
@@ -161,6 +171,31 @@ TEST_P(DoorFaultSweep, EachCallFailedInTurnLeavesTheOldDropFileOrTheNewOne) {
 
 INSTANTIATE_TEST_SUITE_P(NewHostCalls, DoorFaultSweep, ::testing::ValuesIn(sweptCalls),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.label); });
+
+// The node and its run read the configuration once between them, and bbsPath
+// is read once, before the lock, for both the drop file's spelling and the
+// stale temporary files; the run still does all it does in greldock.
+TEST(DoorRun, ReadsTheConfigurationOnceAndBbsPathOnce) {
+    DoorBoard board;
+    std::filesystem::rename(board.tree.path("BBS/TRIBBS.SYS"), board.tree.path("BBS/tribbs.sys"));
+    ASSERT_EQ(board.run(), 0) << board.allMessages();
+    EXPECT_EQ(board.files.opened[board.tree.path("tribbs/greldock.cfg")], 1);
+    EXPECT_EQ(board.files.listed[board.tree.path("BBS")], 1);
+    EXPECT_EQ(board.tree.readFile("BBS/tribbs.sys"), crlf(door32Expected));
+    EXPECT_EQ(board.tree.readFile("BBS/DISPLAY/1234.BBS"), welcomeTemplate);
+    EXPECT_EQ(board.faults.openDescriptors(), 0);
+}
+
+// A configuration that gives no bbsPath is not kept: the run reads it itself
+// and ends in its configuration exit.
+TEST(DoorRun, AConfigurationThatGivesNoBbsPathIsReadAgainByTheRun) {
+    DoorBoard board;
+    board.tree.writeFile("tribbs/greldock.cfg", "C:\\BBS\r\n");
+    EXPECT_EQ(board.run(), 1) << board.allMessages();
+    EXPECT_EQ(board.files.opened[board.tree.path("tribbs/greldock.cfg")], 2);
+    EXPECT_EQ(board.tree.readFile("BBS/TRIBBS.SYS"), oldDropFile);
+    EXPECT_EQ(board.faults.openDescriptors(), 0);
+}
 
 TEST(DoorFaults, ARenameRefusedNamesTheTargetAndKeepsTheOldFile) {
     DoorBoard board;
