@@ -17,7 +17,8 @@ if "%~1"=="" goto usage
 if "%~2"=="" goto usage
 rem The drop file's full path, taken before the run changes folder.
 set "DROP=%~f2"
-cd /d "%BOARD%" 2>nul || goto nofolder
+if not exist "%BOARD%\" goto nofolder
+cd /d "%BOARD%"
 set "GRELDOCK_DRIVE_C=%BOARD%"
 if "%HISTORY%"=="" (
     "%DOOR%" --node "%~1" --wait "%WAIT%" --screen "%SCREEN%" "%DROP%"

@@ -120,6 +120,35 @@ for program in "$folder"/*.exe; do
     done
     echo "$(basename "$program"): $description, Windows' own DLLs only"
 done
+# The zip's node batch file, its settings pointed at a copy of the zip's
+# example tree (Wine's drive Z: is this machine's root): a notice, the node's
+# log and the history, and the door's status handed on.
+board=$unpacked/board
+cp -R "$folder/example" "$board"
+mkdir -p "$board/NODE1" "$unpacked/logs"
+printf '%s\r\n' 2 5 115200 "Example BBS" 57 "Ann Newcomer" Annie 10 30 1 1 >"$board/NODE1/DOOR32.SYS"
+node_cmd=$folder/GRELDOCK-NODE.CMD
+# Windows paths of the scratch folders, through drive Z:, kept from any
+# escape processing by going through the environment.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+BOARD_SETTING=$(windows_path "$board") LOGS_SETTING=$(windows_path "$unpacked/logs") awk '
+    /^set "BOARD=/ { print "set \"BOARD=" ENVIRON["BOARD_SETTING"] "\"\r"; next }
+    /^set "SCREEN=/ { print "set \"SCREEN=" ENVIRON["LOGS_SETTING"] "\\NODE{node}.LOG\"\r"; next }
+    /^set "HISTORY=/ { print "set \"HISTORY=" ENVIRON["LOGS_SETTING"] "\\NOTICES.LOG\"\r"; next }
+    { print }' "$node_cmd" >"$node_cmd.new"
+mv "$node_cmd.new" "$node_cmd"
+node_status=0
+(cd "$board" && wine cmd /c "$(windows_path "$node_cmd")" 1 'NODE1\DOOR32.SYS' </dev/null >/dev/null 2>&1) ||
+    node_status=$?
+[ "$node_status" -eq 0 ] || { echo "GRELDOCK-NODE.CMD ended with status $node_status" >&2; exit 1; }
+[ -s "$board/bbs/display/57.BBS" ] && grep -aq 'Ann Newcomer' "$board/bbs/display/1.BBS" &&
+    grep -aq $'node 1, user 57\r$' "$unpacked/logs/NOTICES.LOG" && [ -s "$unpacked/logs/NODE1.LOG" ] ||
+    { echo "GRELDOCK-NODE.CMD did not run the door as its settings say" >&2; exit 1; }
+node_status=0
+(cd "$board" && wine cmd /c "$(windows_path "$node_cmd")" 1 'NODE1\NONE.SYS' </dev/null >/dev/null 2>&1) ||
+    node_status=$?
+[ "$node_status" -eq 4 ] || { echo "GRELDOCK-NODE.CMD handed on status $node_status, not the door's 4" >&2; exit 1; }
+echo "GRELDOCK-NODE.CMD: runs the door for its node and hands on its status"
 rm -rf "$unpacked"
 
 echo "== the Windows programs against the Linux programs"
