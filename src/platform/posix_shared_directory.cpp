@@ -12,8 +12,6 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +33,26 @@ std::string temporaryName(unsigned attempt) {
     clock_gettime(CLOCK_REALTIME, &now);
     return temporaryFileName(static_cast<unsigned long>(getpid()),
                              static_cast<unsigned long>(now.tv_nsec), attempt);
+}
+
+// A small file of the kernel's, read whole with plain calls: an ifstream
+// would link the C++ streams and their locales into greldock-door, a third
+// more program for it to start.
+std::optional<std::string> kernelFile(const char* path) {
+    int descriptor =
+        static_cast<int>(withoutInterruption([&] { return ::open(path, O_RDONLY | O_CLOEXEC); }));
+    if (descriptor < 0)
+        return std::nullopt;
+    std::string text;
+    std::array<char, 4096> block;
+    long got = 0;
+    while ((got = withoutInterruption(
+                [&] { return ::read(descriptor, block.data(), block.size()); })) > 0)
+        text.append(block.data(), static_cast<std::size_t>(got));
+    ::close(descriptor);
+    if (got < 0)
+        return std::nullopt;
+    return text;
 }
 
 }  // namespace
@@ -152,11 +170,10 @@ std::optional<std::string> PosixSharedDirectory::lockAwaitedByHolder(const std::
     struct stat status {};
     if (::stat(directory.c_str(), &status) != 0)
         return std::nullopt;
-    std::ifstream table("/proc/locks");
-    if (!table)
+    std::optional<std::string> text = kernelFile("/proc/locks");
+    if (!text)
         return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
-    std::vector<LockTableEntry> entries = parseLockTable(text);
+    std::vector<LockTableEntry> entries = parseLockTable(*text);
     for (const LockTableEntry& holder : entries) {
         if (holder.waiting || holder.process <= 0 ||
             !holder.isOn(major(status.st_dev), minor(status.st_dev), status.st_ino))
