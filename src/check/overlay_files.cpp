@@ -224,6 +224,9 @@ HostResult OverlayFiles::openForWriting(const std::string& path) {
         return HostResult::failure(EIO);
     if (!described->ok())
         return *described;
+    // As every host's open for writing answers a directory.
+    if (facts.kind == HostFileKind::Directory)
+        return HostResult::failure(EISDIR);
     HostResult probe = probeWrite(path);
     if (!probe.ok())
         return probe;
