@@ -89,11 +89,11 @@ struct MadeUpFile {
     std::uint64_t size() const { return head.size() + fillCount + tail.size(); }
     char at(std::uint64_t offset) const {
         if (offset < head.size())
-            return head[offset];
+            return head[static_cast<std::size_t>(offset)];
         offset -= head.size();
         if (offset < fillCount)
             return fill;
-        return tail[offset - fillCount];
+        return tail[static_cast<std::size_t>(offset - fillCount)];
     }
 };
 
