@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/sample_bbs.h"
+#include "support/sanitized_build.h"
 #include "support/spawn_options.h"
 #include "support/temp_tree.h"
 
@@ -415,20 +416,6 @@ std::vector<DescriptorCase> descriptorCases() {
         {"NoneMissing", 5, "", F::Whole, F::Whole},
     };
 }
-
-// The sanitizers' runtime checks an object's type through a pipe of its own;
-// with no descriptor free it cannot, and reports a fault of its own making.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
-constexpr bool sanitizedBuild = true;
-#else
-constexpr bool sanitizedBuild = false;
-#endif
-#else
-constexpr bool sanitizedBuild = false;
-#endif
 
 class NoFreeDescriptor : public ::testing::TestWithParam<DescriptorCase> {};
 

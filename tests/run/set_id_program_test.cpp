@@ -15,6 +15,7 @@
 
 #include "run/untrapped_report.h"
 #include "support/sample_bbs.h"
+#include "support/sanitized_build.h"
 #include "support/spawn_options.h"
 #include "support/temp_tree.h"
 
@@ -22,21 +23,6 @@ namespace greldock::testing {
 namespace {
 
 constexpr uid_t nobody = 65534;
-
-// The kernel makes a set-user-ID process undumpable, and LeakSanitizer, which
-// takes no options in such a process, then fails at its end with a fault of
-// its own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitizedBuild = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitizedBuild = true;
-#else
-constexpr bool sanitizedBuild = false;
-#endif
-#else
-constexpr bool sanitizedBuild = false;
-#endif
 
 // Why a set-user-ID copy cannot be made and run here, or empty when it can.
 std::string whySetIdCannotBeTried(const std::string& directory) {
