@@ -62,7 +62,7 @@ TABLE
 
 # The program's own output comes through, stdout on stdout.
 out=$(FAKE_STARTS="lost pass" FAKE_COUNT=$scratch/count2 GRELDOCK_WINE=$fake TMPDIR=$scratch \
-    "$launcher" program.exe 2>/dev/null)
+    GRELDOCK_WINE_RETRY_LOG=$scratch/retries2.log "$launcher" program.exe 2>/dev/null)
 if [ "$out" != "[  PASSED  ] 1 test." ]; then
     echo "FAILED: the second start's output is \"$out\""
     failures=$((failures + 1))
