@@ -244,11 +244,13 @@ void templateNameHint(const CheckResult& result, HostFiles& files,
     std::string wanted = lastName(result.record.config()->templateName);
     std::optional<std::string> wantedDos = shapeDosName(wanted);
     for (const std::string& name : names) {
-        if (isDosName(name))
+        // A name with no DOS spelling at all matches no DOS name, even shaped.
+        std::optional<std::string> dosSpelling = dosNameOfHostName(name);
+        if (!dosSpelling || isDosName(*dosSpelling))
             continue;
-        std::optional<std::string> dos = shapeDosName(name);
-        bool same =
-            equalIgnoringAsciiCase(name, wanted) || (dos && wantedDos && *dos == *wantedDos);
+        std::optional<std::string> dos = shapeDosName(*dosSpelling);
+        bool same = equalIgnoringAsciiCase(*dosSpelling, wanted) ||
+                    (dos && wantedDos && *dos == *wantedDos);
         if (!same)
             continue;
         std::string hint = "The template " + quoted(wanted) + " matches the host file " +

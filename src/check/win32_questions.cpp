@@ -60,7 +60,7 @@ HostResult Win32Questions::describePath(const std::string& path, HostFileFacts& 
 // R_OK and X_OK: the entry can be opened. W_OK: not read-only (a file with
 // FILE_ATTRIBUTE_READONLY), and the volume takes writes.
 HostResult Win32Questions::checkAccess(const std::string& path, int mode) {
-    DWORD attributes = GetFileAttributesW(wideFromPc(path).c_str());
+    DWORD attributes = GetFileAttributesW(wideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastWindowsFailure();
     bool directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -77,7 +77,7 @@ HostResult Win32Questions::checkAccess(const std::string& path, int mode) {
 }
 
 HostResult Win32Questions::describeFileSystem(const std::string& path, HostFileSystemFacts& facts) {
-    std::wstring wide = wideFromPc(path);
+    std::wstring wide = wideFromUtf8(path);
     ULARGE_INTEGER available{};
     if (GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr) == 0)
         return lastWindowsFailure();
@@ -112,11 +112,11 @@ HostResult Win32Questions::resolveLinks(const std::string& path, std::string& re
     std::wstring_view text(final, length);
     // The form without "\\?\" is the one a user writes.
     if (text.starts_with(L"\\\\?\\UNC\\")) {
-        resolved = "\\\\" + pcFromWideOrMarked(text.substr(8));
+        resolved = "\\\\" + utf8FromWide(text.substr(8));
     } else if (text.starts_with(L"\\\\?\\")) {
-        resolved = pcFromWideOrMarked(text.substr(4));
+        resolved = utf8FromWide(text.substr(4));
     } else {
-        resolved = pcFromWideOrMarked(text);
+        resolved = utf8FromWide(text);
     }
     return HostResult::success();
 }
@@ -133,7 +133,7 @@ HostResult Win32Questions::openRefusal(const std::string& path, bool forWriting,
 }
 
 std::optional<std::string> Win32Questions::environment(const std::string& name) {
-    std::wstring wideName = wideFromPc(name);
+    std::wstring wideName = wideFromUtf8(name);
     DWORD needed = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
     if (needed == 0)
         return std::nullopt;
@@ -142,7 +142,7 @@ std::optional<std::string> Win32Questions::environment(const std::string& name) 
     if (got >= needed)
         return std::nullopt;  // changed between the two calls
     value.resize(got);
-    return pcFromWideOrMarked(value);
+    return utf8FromWide(value);
 }
 
 std::unique_ptr<HostQuestions> nativeQuestions() {

@@ -104,9 +104,10 @@ void DriveTable::findCurrentDirectory(const std::string& workingDirectory) {
         return;
     std::vector<std::string> names;
     for (const std::string& hostName : splitHostPath(*deepestBelow)) {
-        if (!isDosName(hostName))
+        std::optional<std::string> dosName = dosNameOfHostName(hostName);
+        if (!dosName || !isDosName(*dosName))
             return;
-        names.push_back(toDosUpper(hostName));
+        names.push_back(toDosUpper(*dosName));
     }
     currentDrive_ = deepestDrive;
     currentDirectory_ = names;

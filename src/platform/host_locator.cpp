@@ -13,18 +13,20 @@ namespace greldock {
 
 namespace {
 
+// The names of a DOS path, each as the host spells it: every name below is
+// matched and joined in the host's spelling.
 std::vector<std::string> splitDosPath(std::string_view names) {
     std::vector<std::string> parts;
     std::string name;
     for (char c : names) {
         if (c == '\\' || c == '/') {
-            parts.push_back(name);
+            parts.push_back(hostNameOfDosName(name));
             name.clear();
         } else {
             name += c;
         }
     }
-    parts.push_back(name);
+    parts.push_back(hostNameOfDosName(name));
     return parts;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,13 @@ bool hostRootHolds(std::string_view root, std::string_view path);
 // An absolute host directory as a drive's root: no separator at its end
 // unless it is a root of the host itself ("/", "C:\"), and on Windows '\' only.
 std::string normalizedHostRoot(std::string root);
+
+// A DOS name (code page 437 bytes) as this host spells it in a path: the
+// bytes themselves on POSIX, their characters in UTF-8 on Windows.
+std::string hostNameOfDosName(std::string_view dosName);
+// The DOS name bytes a host name stands for, the other way round; nothing on
+// Windows for a name with a character that code page 437 lacks.
+std::optional<std::string> dosNameOfHostName(std::string_view hostName);
 
 // The directory part of a host path (the root itself for a name in the root).
 std::string hostDirectoryOf(const std::string& hostPath);

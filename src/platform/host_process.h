@@ -50,8 +50,8 @@ inline constexpr std::string_view setIdRefusal =
 // The process side of the machine the program is built for.
 std::unique_ptr<HostProcess> nativeProcess();
 // A program's arguments after its name, spelled as the layer spells host
-// paths: as given on POSIX, in code page 437 from the wide command line on
-// Windows, whose narrow arguments went through another code page.
+// paths: as given on POSIX, in UTF-8 from the wide command line on Windows,
+// whose narrow arguments went through another code page.
 std::vector<std::string> programArguments(int argc, char** argv);
 
 class PosixProcess final : public HostProcess {

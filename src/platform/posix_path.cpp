@@ -25,6 +25,15 @@ std::string hostPathKey(std::string_view hostPath) {
     return std::string(hostPath);
 }
 
+// A POSIX name is bytes, and so is a DOS name: the one is the other.
+std::string hostNameOfDosName(std::string_view dosName) {
+    return std::string(dosName);
+}
+
+std::optional<std::string> dosNameOfHostName(std::string_view hostName) {
+    return std::string(hostName);
+}
+
 // One tree with one root: C: is "/" unless a variable maps it.
 std::vector<std::pair<char, std::string>> hostDefaultDrives(HostFiles& /*files*/) {
     return {{'C', "/"}};

@@ -62,7 +62,7 @@ HANDLE releaseDescriptor(int descriptor) {
 }
 
 HANDLE openShared(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
-    return CreateFileW(wideFromPc(path).c_str(), access,
+    return CreateFileW(wideFromUtf8(path).c_str(), access,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                        FILE_ATTRIBUTE_NORMAL | flags, nullptr);
 }

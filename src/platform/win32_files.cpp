@@ -45,7 +45,7 @@ HostResult describeHandle(HANDLE handle, HostEntry& entry) {
 HostResult openFailure(const std::string& path) {
     DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED) {
-        DWORD attributes = GetFileAttributesW(wideFromPc(path).c_str());
+        DWORD attributes = GetFileAttributesW(wideFromUtf8(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             return HostResult::failure(EISDIR);
     }
@@ -62,10 +62,9 @@ HostResult adopted(HANDLE handle, const std::string& path) {
 // volumes give a long name that is already 8.3 its own upper case as a short
 // name, which is no other name.
 std::optional<std::string> shortAlias(const WIN32_FIND_DATAW& found) {
-    std::optional<std::string> longName = pcFromWide(found.cFileName);
-    std::optional<std::string> shortName = pcFromWide(found.cAlternateFileName);
-    if (!shortName || shortName->empty() ||
-        (longName && equalIgnoringAsciiCase(*shortName, *longName)))
+    std::string longName = utf8FromWide(found.cFileName);
+    std::string shortName = utf8FromWide(found.cAlternateFileName);
+    if (shortName.empty() || equalIgnoringAsciiCase(shortName, longName))
         return std::nullopt;
     return shortName;
 }
@@ -79,12 +78,11 @@ bool lastNameSpelledSo(const std::string& path) {
     if (name.empty() || name.back() == ':')
         return true;  // a root has no name of its own
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(wideFromPc(path).c_str(), &found);
+    HANDLE search = FindFirstFileW(wideFromUtf8(path).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return true;  // nothing more to tell than the open did
     FindClose(search);
-    std::optional<std::string> longName = pcFromWide(found.cFileName);
-    return longName == name || shortAlias(found) == name;
+    return utf8FromWide(found.cFileName) == name || shortAlias(found) == name;
 }
 
 // A pipe waits for its peer and a device may never end, so only files on a
@@ -111,7 +109,7 @@ std::optional<std::string> Win32Files::workingDirectory() {
     if (got == 0 || got >= needed)
         return std::nullopt;
     directory.resize(got);
-    return pcFromWideOrMarked(directory);
+    return utf8FromWide(directory);
 }
 
 HostResult Win32Files::inspect(const std::string& path, HostEntry& entry) {
@@ -143,7 +141,7 @@ HANDLE startListing(const std::string& path, WIN32_FIND_DATAW& found) {
     if (pattern.empty() || pattern.back() != '\\')
         pattern += '\\';
     pattern += '*';
-    return FindFirstFileExW(wideFromPc(pattern).c_str(), FindExInfoStandard, &found,
+    return FindFirstFileExW(wideFromUtf8(pattern).c_str(), FindExInfoStandard, &found,
                             FindExSearchNameMatch, nullptr, 0);
 }
 
@@ -167,8 +165,8 @@ HostResult Win32Files::checkListable(const std::string& path) {
 }
 
 // Each entry by its long name and, where the volume keeps one that differs,
-// by its 8.3 short name too: DOS programs reached files through those. A name
-// that code page 437 cannot spell cannot be reached by a DOS name either.
+// by its 8.3 short name too: DOS programs reached files through those. Every
+// name is listed; one that code page 437 cannot spell matches no DOS name.
 HostResult Win32Files::listDirectory(const std::string& path, std::vector<std::string>& names) {
     WIN32_FIND_DATAW found{};
     HANDLE search = startListing(path, found);
@@ -182,9 +180,7 @@ HostResult Win32Files::listDirectory(const std::string& path, std::vector<std::s
     }
     names.clear();
     do {
-        std::optional<std::string> name = pcFromWide(found.cFileName);
-        if (name)
-            names.push_back(*name);
+        names.push_back(utf8FromWide(found.cFileName));
         if (std::optional<std::string> shortName = shortAlias(found))
             names.push_back(*shortName);
     } while (FindNextFileW(search, &found) != 0);
@@ -204,13 +200,13 @@ HostResult Win32Files::findEntry(const std::string& path) {
     if (name.empty() || name.find_first_of("*?") != std::string::npos)
         return HostResult::failure(ENOENT);
     WIN32_FIND_DATAW found{};
-    HANDLE search = FindFirstFileW(wideFromPc(path).c_str(), &found);
+    HANDLE search = FindFirstFileW(wideFromUtf8(path).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         return HostResult::failure(error == ERROR_NO_MORE_FILES ? ENOENT : seamError(error));
     }
     FindClose(search);
-    if (pcFromWide(found.cFileName) == name || shortAlias(found) == name)
+    if (utf8FromWide(found.cFileName) == name || shortAlias(found) == name)
         return HostResult::success();
     return HostResult::failure(ENOENT);
 }
@@ -333,11 +329,11 @@ HostResult Win32Files::listEnvironment(const std::string& prefix,
         std::size_t equals = variable.find(L'=', 1);
         if (variable.starts_with(L'=') || equals == std::wstring_view::npos)
             continue;
-        std::string name = pcFromWideOrMarked(variable.substr(0, equals));
+        std::string name = utf8FromWide(variable.substr(0, equals));
         if (name.size() < prefix.size() ||
             !equalIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix))
             continue;
-        found.emplace_back(toDosUpper(name), pcFromWideOrMarked(variable.substr(equals + 1)));
+        found.emplace_back(toDosUpper(name), utf8FromWide(variable.substr(equals + 1)));
     }
     FreeEnvironmentStringsW(block);
     return HostResult::success();

@@ -13,8 +13,8 @@
 
 namespace greldock {
 
-// The real host, through Win32 calls. Host paths are code page 437 bytes with
-// '\' between names ("C:\BBS\DISPLAY\57.BBS"); descriptors are small numbers
+// The real host, through Win32 calls. Host paths are UTF-8 with '\' between
+// names ("C:\BBS\DISPLAY\57.BBS"); descriptors are small numbers
 // standing for handles, 0 to 2 for the standard ones, as on POSIX.
 class Win32Files final : public HostFiles {
   public:

@@ -1,6 +1,7 @@
 #include "platform/dos_name.h"
 #include "platform/drive_table.h"
 #include "platform/host_path.h"
+#include "platform/win32_text.h"
 
 namespace greldock {
 
@@ -47,6 +48,16 @@ std::string hostPathKey(std::string_view hostPath) {
             c = '\\';
     }
     return key;
+}
+
+// Windows names are Unicode: a DOS name's bytes stand for the characters of
+// code page 437, as DOS showed them.
+std::string hostNameOfDosName(std::string_view dosName) {
+    return utf8FromWide(wideFromPc(dosName));
+}
+
+std::optional<std::string> dosNameOfHostName(std::string_view hostName) {
+    return pcFromWide(wideFromUtf8(hostName));
 }
 
 // A letter is a drive when its root exists, as DOS knew the drives it had.

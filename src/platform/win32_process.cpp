@@ -228,7 +228,7 @@ std::vector<std::string> programArguments(int argc, char** argv) {
         return argc <= 1 ? std::vector<std::string>{}
                          : std::vector<std::string>(argv + 1, argv + argc);
     std::vector<std::string> arguments;
-    for (int i = 1; i < count; ++i) arguments.push_back(pcFromWideOrMarked(wide[i]));
+    for (int i = 1; i < count; ++i) arguments.push_back(utf8FromWide(wide[i]));
     LocalFree(wide);
     return arguments;
 }

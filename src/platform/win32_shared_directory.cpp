@@ -60,7 +60,7 @@ HostResult Win32SharedDirectory::processExists(long process) {
 }
 
 HostResult Win32SharedDirectory::lockDirectory(const std::string& path) {
-    DWORD attributes = GetFileAttributesW(wideFromPc(path).c_str());
+    DWORD attributes = GetFileAttributesW(wideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastWindowsFailure();
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
@@ -118,8 +118,8 @@ HostResult Win32SharedDirectory::openForAppending(const std::string& path) {
 // so a refusal is tried again for a little while. A read-only target is
 // refused at once, as that refusal lasts.
 HostResult Win32SharedDirectory::rename(const std::string& from, const std::string& to) {
-    const std::wstring source = wideFromPc(from);
-    const std::wstring target = wideFromPc(to);
+    const std::wstring source = wideFromUtf8(from);
+    const std::wstring target = wideFromUtf8(to);
     DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
         return HostResult::failure(EACCES);
@@ -136,7 +136,7 @@ HostResult Win32SharedDirectory::rename(const std::string& from, const std::stri
 }
 
 HostResult Win32SharedDirectory::remove(const std::string& path) {
-    if (DeleteFileW(wideFromPc(path).c_str()) == 0)
+    if (DeleteFileW(wideFromUtf8(path).c_str()) == 0)
         return lastWindowsFailure();
     return HostResult::success();
 }

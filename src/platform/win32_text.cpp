@@ -16,6 +16,26 @@ void appendUtf16(std::wstring& text, char32_t character) {
     text += static_cast<wchar_t>(0xDC00 + (character & 0x3FF));
 }
 
+// A lone surrogate is written as if it were a character, in three bytes.
+void appendUtf8(std::string& bytes, char32_t character) {
+    auto add = [&](char32_t value) { bytes += static_cast<char>(value); };
+    if (character < 0x80) {
+        add(character);
+    } else if (character < 0x800) {
+        add(0xC0 | (character >> 6));
+        add(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        add(0xE0 | (character >> 12));
+        add(0x80 | ((character >> 6) & 0x3F));
+        add(0x80 | (character & 0x3F));
+    } else {
+        add(0xF0 | (character >> 18));
+        add(0x80 | ((character >> 12) & 0x3F));
+        add(0x80 | ((character >> 6) & 0x3F));
+        add(0x80 | (character & 0x3F));
+    }
+}
+
 std::optional<unsigned char> byteOrControl(wchar_t unit) {
     // A control character in a name or value has no picture to stand for, but
     // it is still the byte itself.
@@ -45,14 +65,18 @@ std::optional<std::string> pcFromWide(std::wstring_view text) {
     return bytes;
 }
 
-std::string pcFromWideOrMarked(std::wstring_view text) {
+std::string utf8FromWide(std::wstring_view text) {
     std::string bytes;
     bytes.reserve(text.size());
-    for (wchar_t unit : text) {
-        // A surrogate pair is one character: one mark for it.
-        if (unit >= 0xDC00 && unit <= 0xDFFF)
-            continue;
-        bytes += static_cast<char>(byteOrControl(unit).value_or('?'));
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        char32_t character = text[at];
+        bool paired = character >= 0xD800 && character <= 0xDBFF && at + 1 < text.size() &&
+                      text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF;
+        if (paired) {
+            character = 0x10000 + ((character - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+            ++at;
+        }
+        appendUtf8(bytes, character);
     }
     return bytes;
 }

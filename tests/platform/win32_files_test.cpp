@@ -48,7 +48,7 @@ void writeAll(Win32Files& files, int descriptor, const std::string& bytes) {
 
 // Makes a file by its UTF-16 name, as another Windows program would.
 void makeWideFile(const std::string& directory, const std::wstring& name) {
-    std::wstring path = wideFromPc(directory) + L"\\" + name;
+    std::wstring path = wideFromUtf8(directory) + L"\\" + name;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
@@ -87,7 +87,7 @@ TEST(Win32Files, RefusalsBecomeTheFailuresOfTheirStage) {
     TempTree tree;
     Win32Files files;
     tree.writeFile("LOCKED.BBS", "x");
-    SetFileAttributesW(wideFromPc(tree.path("LOCKED.BBS")).c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(wideFromUtf8(tree.path("LOCKED.BBS")).c_str(), FILE_ATTRIBUTE_READONLY);
     HostEntry entry;
     ASSERT_TRUE(files.inspect(tree.path("LOCKED.BBS"), entry).ok());
     EXPECT_TRUE(entry.readOnly);
@@ -110,7 +110,7 @@ TEST(Win32Files, RefusalsBecomeTheFailuresOfTheirStage) {
         EXPECT_FALSE(c.result.ok()) << c.what;
         EXPECT_EQ(failureForHostError(c.stage, c.result.error), c.failure) << c.what;
     }
-    SetFileAttributesW(wideFromPc(tree.path("LOCKED.BBS")).c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(wideFromUtf8(tree.path("LOCKED.BBS")).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Each Windows error the layer can meet, through the seam's error number, as
@@ -145,21 +145,26 @@ TEST(Win32Errors, EachWindowsErrorBecomesItsFailure) {
     }
 }
 
-// Names come back in code page 437, whatever their case; a name code page 437
-// cannot spell is left out, since no DOS name reaches it.
-TEST(Win32Files, ListingsGiveNamesInCodePage437) {
+// Names come back in UTF-8, whatever their case, every one of them: a name
+// code page 437 cannot spell matches no DOS name, but is still a host name.
+TEST(Win32Files, ListingsGiveEveryNameInUtf8) {
     TempTree tree;
     Win32Files files;
     makeWideFile(tree.root(), L"ReadMe.TXT");
     makeWideFile(tree.root(), L"Caf\u00c9.txt");     // byte 0x90 in code page 437
     makeWideFile(tree.root(), L"\u00c7a.BBS");       // byte 0x80
     makeWideFile(tree.root(), L"\u4e2d\u6587.txt");  // no code page 437 form
+    makeWideFile(tree.root(), L"\U0001F600.txt");    // beyond UTF-16's first plane
     std::vector<std::string> names;
     ASSERT_TRUE(files.listDirectory(tree.root(), names).ok());
-    for (const std::string& expected : {std::string("ReadMe.TXT"), std::string("Caf\x90.txt"),
-                                        std::string("\x80"
-                                                    "a.BBS")}) {
+    for (const std::string& expected :
+         {std::string("ReadMe.TXT"), std::string("Caf\xc3\x89.txt"),
+          std::string("\xc3\x87"
+                      "a.BBS"),
+          std::string("\xe4\xb8\xad\xe6\x96\x87.txt"), std::string("\xf0\x9f\x98\x80.txt")}) {
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+        HostEntry entry;
+        EXPECT_TRUE(files.inspect(joinHostPath(tree.root(), expected), entry).ok()) << expected;
     }
     for (const std::string& name : names) EXPECT_EQ(name.find('?'), std::string::npos) << name;
     // Windows would open any spelling; the layer takes the exact one alone, so
@@ -183,12 +188,16 @@ TEST(Win32Files, TheLocatorReachesMixedCaseAndCodePage437NamesByTheirDosNames) {
     HostLocation missing = locateHostPath(files, drives, "C:\\BBS\\DISPLAY\\57.BBS");
     EXPECT_EQ(missing.status, HostLocation::Status::LastNameMissing);
     EXPECT_EQ(hostNameOf(missing.hostPath), "57.BBS");
+    // A new file's DOS name keeps its code page 437 characters on the host.
+    HostLocation made = locateHostPath(files, drives, "C:\\BBS\\DISPLAY\\\x80.BBS");
+    EXPECT_EQ(made.status, HostLocation::Status::LastNameMissing);
+    EXPECT_EQ(hostNameOf(made.hostPath), "\xc3\x87.BBS");
 }
 
 TEST(Win32Drives, ADriveExistsWhenItsRootDoesAndAVariableMapsOneOntoADirectory) {
     TempTree tree;
     Win32Files files;
-    SetEnvironmentVariableW(L"greldock_drive_q", wideFromPc(tree.root() + "\\").c_str());
+    SetEnvironmentVariableW(L"greldock_drive_q", wideFromUtf8(tree.root() + "\\").c_str());
     DriveTable drives = DriveTable::fromHost(files);
     SetEnvironmentVariableW(L"greldock_drive_q", nullptr);
     EXPECT_TRUE(drives.exists('C'));
@@ -207,6 +216,19 @@ TEST(Win32Drives, TheWorkingDirectorySetsTheCurrentDriveAndDirectory) {
     DriveTable unc = DriveTable::fromRoots({{'C', "C:\\"}}, "\\\\server\\share\\bbs");
     EXPECT_EQ(unc.currentDrive(), 'C');
     EXPECT_TRUE(unc.currentDirectory().empty());
+    // Host names are UTF-8: a root may hold any character; the directories
+    // below it become DOS names in code page 437, when it has them all.
+    const std::string user = "C:\\Users\\Micha\xc5\x82";  // Michał
+    DriveTable below = DriveTable::fromRoots({{'E', user}}, user +
+                                                                "\\BBS\\\xc3\x87"
+                                                                "a");
+    EXPECT_EQ(below.currentDrive(), 'E');
+    EXPECT_EQ(below.currentDirectory(), (std::vector<std::string>{"BBS",
+                                                                  "\x80"
+                                                                  "A"}));
+    DriveTable outside = DriveTable::fromRoots({{'E', "C:\\Users"}}, user);
+    EXPECT_EQ(outside.currentDrive(), 'C');
+    EXPECT_TRUE(outside.currentDirectory().empty());
 }
 
 // Starts the lock holder on a path and waits until it says it holds the lock;
@@ -217,8 +239,9 @@ HANDLE holdLock(const std::string& kind, const std::string& path, int millisecon
     HANDLE writeEnd = nullptr;
     EXPECT_NE(CreatePipe(&readEnd, &writeEnd, &inherited, 0), 0);
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    std::wstring command = L"\"" + wideFromPc(GRELDOCK_LOCK_HOLDER) + L"\" " + wideFromPc(kind) +
-                           L" \"" + wideFromPc(path) + L"\" " + std::to_wstring(milliseconds);
+    std::wstring command = L"\"" + wideFromUtf8(GRELDOCK_LOCK_HOLDER) + L"\" " +
+                           wideFromUtf8(kind) + L" \"" + wideFromUtf8(path) + L"\" " +
+                           std::to_wstring(milliseconds);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

@@ -43,7 +43,7 @@ constexpr int startAttempts = 5;
 std::wstring environmentBlock(const std::vector<std::string>& variables) {
     std::wstring block;
     for (const std::string& variable : variables) {
-        block += wideFromPc(variable);
+        block += wideFromUtf8(variable);
         block += L'\0';
     }
     // Windows programs expect SystemRoot even in an environment of their own.
@@ -86,7 +86,7 @@ HANDLE startWindowsProcess(const ProcessCall& call, HANDLE output, HANDLE errors
     for (const std::string& argument : call.arguments) {
         if (!commandLine.empty())
             commandLine += L' ';
-        commandLine += quoted(wideFromPc(argument));
+        commandLine += quoted(wideFromUtf8(argument));
     }
     std::wstring block;
     if (call.environment)
@@ -99,7 +99,7 @@ HANDLE startWindowsProcess(const ProcessCall& call, HANDLE output, HANDLE errors
     startup.hStdOutput = output == nullptr ? nothing : inheritable(output);
     startup.hStdError = errors == nullptr ? nothing : inheritable(errors);
     PROCESS_INFORMATION started{};
-    std::wstring directory = wideFromPc(call.workingDirectory);
+    std::wstring directory = wideFromUtf8(call.workingDirectory);
     BOOL made = FALSE;
     DWORD error = 0;
     // Wine under load has been seen to refuse a start once that succeeds at
