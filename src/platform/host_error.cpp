@@ -1,7 +1,6 @@
 #include "platform/host_error.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace greldock {
 
@@ -27,14 +26,6 @@ bool isDriveNotReady(int error) {
 
 bool isDriveMissing(int error) {
     return error == driveMissingError;
-}
-
-std::string hostErrorText(int error) {
-    if (isDriveNotReady(error))
-        return "Drive not ready";
-    if (isDriveMissing(error))
-        return "No such drive";
-    return std::strerror(error);
 }
 
 }  // namespace greldock

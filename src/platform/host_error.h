@@ -21,7 +21,8 @@ inline constexpr int driveNotReadyError = 10001;
 inline constexpr int driveMissingError = 10002;
 bool isDriveNotReady(int error);
 bool isDriveMissing(int error);
-// The host's own wording of the error, as its C library gives it.
+// The host's own wording of the error: its C library's on POSIX, the
+// system's message (FormatMessage) on Windows.
 std::string hostErrorText(int error);
 
 }  // namespace greldock

@@ -3,10 +3,13 @@
 // The drop files greldock-door refuses, one table that the reader's own tests,
 // the built greldock-door and greldock-check --dropfile all run through.
 
+#include <cerrno>
 #include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/host_error.h"
 
 namespace greldock::testing {
 
@@ -18,7 +21,7 @@ struct DropFileRefusal {
     std::string path;  // below the drive's directory
     std::string bytes;
     std::size_t line;        // the line the refusal names; 0 for the whole file
-    const char* reasonPart;  // words the reason holds
+    std::string reasonPart;  // words the reason holds
     Kind kind = Kind::Bytes;
 };
 
@@ -50,9 +53,10 @@ inline std::string tribbsWithUserNumber(const std::string& number) {
 inline const std::vector<DropFileRefusal>& dropFileRefusals() {
     using Kind = DropFileRefusal::Kind;
     static const std::vector<DropFileRefusal> cases = {
-        {"missing", "node1/none.sys", "", 0, "cannot be read: No such file or directory",
+        {"missing", "node1/none.sys", "", 0, "cannot be read: " + hostErrorText(ENOENT),
          Kind::Missing},
-        {"directory", "node1/dir.sys", "", 0, "cannot be read: Is a directory", Kind::Directory},
+        {"directory", "node1/dir.sys", "", 0, "cannot be read: " + hostErrorText(EISDIR),
+         Kind::Directory},
         {"empty", "node1/door.sys", "", 0, "is empty"},
         {"only_an_end_of_file_mark", "node1/door32.sys", "\x1a", 0, "is empty"},
         {"nul_bytes", "node1/door.sys", std::string("COM1:\r\n2400\r\n\0\0\0\0", 17), 3,
