@@ -34,12 +34,15 @@ report_retries() {
     count=$(grep -c '^[^ ]' "$retries" 2>/dev/null || true)
     if [ "${count:-0}" -eq 0 ]; then
         echo "== Wine started every program at the first try"
-        return
+        return 0
     fi
     echo "== Wine failed to start $count program(s), each of which ran once more:"
     cat "$retries"
+    return 0
 }
-trap 'report_retries; wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
+# A bare return in a trap gives the status the script is ending with, which
+# would stop the trap before it stops the server: the report returns 0.
+trap 'report_retries || true; wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
 
 echo "== the Windows build"
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/x86_64-w64-mingw32.cmake" \
