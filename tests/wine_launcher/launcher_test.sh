@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Wine test launcher's one retry with a stand-in for wine:
 #   launcher_test.sh LAUNCHER
-# Only a start that fails at once with nothing of the program's own runs once
-# more, and never more than once; every other failure stands as it is.
+# Only a start that fails at once with nothing of the program's own, or an end
+# where the loader aborted after every test passed, runs once more, and never
+# more than once; every other failure stands as it is.
 set -u
 launcher=$1
 scratch=$(mktemp -d)
@@ -14,6 +15,7 @@ cat >"$fake" <<'FAKE'
 count=$(($(cat "$FAKE_COUNT" 2>/dev/null || echo 0) + 1))
 echo "$count" >"$FAKE_COUNT"
 read -ra starts <<<"$FAKE_STARTS"
+abort="Inconsistency detected by ld.so: dl-fini.c: 87: _dl_fini: Assertion \`ns != LM_ID_BASE || i == nloaded' failed!"
 case ${starts[count - 1]:-pass} in
     lost) echo "wine client error:0: recvmsg: Connection reset by peer" >&2; exit 1 ;;
     mute) exit 3 ;;
@@ -21,6 +23,9 @@ case ${starts[count - 1]:-pass} in
     warns) echo "0124:err:module:import_dll Library x.dll not found" >&2; echo "no such file" >&2; exit 1 ;;
     slow) sleep 0.3; exit 1 ;;
     pass) echo "[  PASSED  ] 1 test."; exit 0 ;;
+    aborts) echo "[  PASSED  ] 1 test."; echo "$abort" >&2; exit 127 ;;
+    fails_aborts) printf '[  FAILED  ] a test\n[  PASSED  ] 0 tests.\n'; echo "$abort" >&2; exit 127 ;;
+    speaks_aborts) echo "[  PASSED  ] 1 test."; echo "cannot clean up" >&2; echo "$abort" >&2; exit 127 ;;
 esac
 FAKE
 chmod +x "$fake"
@@ -45,7 +50,7 @@ while read -r starts status expected_starts noted; do
         echo "$output"
         failures=$((failures + 1))
     fi
-    if [ "$noted" = yes ] && ! grep -q "program.exe --a: Wine ended it" "$log"; then
+    if [ "$noted" = yes ] && ! grep -q "^program.exe --a: .*; it runs once more" "$log"; then
         echo "FAILED for \"$starts\": the note does not name the program: $(cat "$log")"
         failures=$((failures + 1))
     fi
@@ -58,6 +63,10 @@ mute+speaks 1 2 yes
 speaks+pass 1 1 no
 warns+pass 1 1 no
 slow+pass 1 1 no
+aborts+pass 0 2 yes
+aborts+aborts 127 2 yes
+fails_aborts+pass 127 1 no
+speaks_aborts+pass 127 1 no
 TABLE
 
 # The program's own output comes through, stdout on stdout.
