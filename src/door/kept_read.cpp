@@ -16,7 +16,7 @@ constexpr std::size_t mostBytesKept = std::size_t{64} * 1024;
 void KeptRead::release() {
     keeping_ = false;
     if (kept_ && kept_->firstClosed && !kept_->reopened)
-        host_.close(kept_->descriptor);
+        host().close(kept_->descriptor);
     if (kept_ && !kept_->reopened)
         kept_.reset();
 }
@@ -27,7 +27,7 @@ HostResult KeptRead::openForReading(const std::string& path) {
         kept_->position = 0;
         return HostResult::success(kept_->descriptor);
     }
-    HostResult opened = host_.openForReading(path);
+    HostResult opened = host().openForReading(path);
     if (opened.ok() && keeping_) {
         keeping_ = false;
         kept_.emplace();
@@ -42,7 +42,7 @@ HostResult KeptRead::describe(int descriptor, HostEntry& entry) {
         entry = *kept_->entry;
         return HostResult::success();
     }
-    HostResult described = host_.describe(descriptor, entry);
+    HostResult described = host().describe(descriptor, entry);
     if (isKept(descriptor) && described.ok())
         kept_->entry = entry;
     return described;
@@ -50,7 +50,7 @@ HostResult KeptRead::describe(int descriptor, HostEntry& entry) {
 
 HostResult KeptRead::read(int descriptor, void* buffer, std::size_t size) {
     if (!isKept(descriptor))
-        return host_.read(descriptor, buffer, size);
+        return host().read(descriptor, buffer, size);
     KeptFile& kept = *kept_;
     if (kept.reopened && kept.position < kept.bytes.size()) {
         std::size_t count = std::min(size, kept.bytes.size() - kept.position);
@@ -60,7 +60,7 @@ HostResult KeptRead::read(int descriptor, void* buffer, std::size_t size) {
     }
     // Past the bytes kept the second reader reads the host file on, where the
     // first stopped.
-    HostResult got = host_.read(descriptor, buffer, size);
+    HostResult got = host().read(descriptor, buffer, size);
     if (!kept.reopened && got.ok() && !kept.tooLong) {
         kept.bytes.append(static_cast<const char*>(buffer), static_cast<std::size_t>(got.value));
         kept.tooLong = kept.bytes.size() > mostBytesKept;
@@ -72,7 +72,7 @@ HostResult KeptRead::read(int descriptor, void* buffer, std::size_t size) {
 
 HostResult KeptRead::close(int descriptor) {
     if (!isKept(descriptor))
-        return host_.close(descriptor);
+        return host().close(descriptor);
     KeptFile& kept = *kept_;
     bool keep = !kept.reopened && !kept.firstClosed && !kept.tooLong;
     if (keep) {
@@ -80,7 +80,7 @@ HostResult KeptRead::close(int descriptor) {
         return HostResult::success();
     }
     kept_.reset();
-    return host_.close(descriptor);
+    return host().close(descriptor);
 }
 
 }  // namespace greldock

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "platform/forwarding_files.h"
 
 namespace greldock {
 
@@ -30,9 +30,9 @@ struct KeptFile {
 // configuration for bbsPath so, and the run it starts reads the same bytes
 // without the host: the file is read once, and the node and the run agree on
 // bbsPath even if the file changes in between.
-class KeptRead final : public HostFiles {
+class KeptRead final : public ForwardingFiles {
   public:
-    explicit KeptRead(HostFiles& host) : host_(host) {}
+    using ForwardingFiles::ForwardingFiles;
     ~KeptRead() override { release(); }
     KeptRead(const KeptRead&) = delete;
     KeptRead& operator=(const KeptRead&) = delete;
@@ -42,36 +42,14 @@ class KeptRead final : public HostFiles {
     // the next open of it goes to the host.
     void release();
 
-    std::optional<std::string> workingDirectory() override { return host_.workingDirectory(); }
-    HostResult inspect(const std::string& path, HostEntry& entry) override {
-        return host_.inspect(path, entry);
-    }
-    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
-        return host_.listDirectory(path, names);
-    }
-    HostResult findEntry(const std::string& path) override { return host_.findEntry(path); }
-    HostResult checkListable(const std::string& path) override { return host_.checkListable(path); }
     HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult openForReading(const std::string& path) override;
-    HostResult openForWriting(const std::string& path) override {
-        return host_.openForWriting(path);
-    }
-    HostResult create(const std::string& path) override { return host_.create(path); }
     HostResult read(int descriptor, void* buffer, std::size_t size) override;
-    HostResult write(int descriptor, const void* buffer, std::size_t size) override {
-        return host_.write(descriptor, buffer, size);
-    }
-    HostResult truncate(int descriptor) override { return host_.truncate(descriptor); }
     HostResult close(int descriptor) override;
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override {
-        return host_.listEnvironment(prefix, found);
-    }
 
   private:
     bool isKept(int descriptor) const { return kept_ && kept_->descriptor == descriptor; }
 
-    HostFiles& host_;
     bool keeping_ = false;
     std::optional<KeptFile> kept_;
 };
