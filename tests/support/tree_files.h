@@ -4,19 +4,20 @@
 #include <string>
 
 #include "check/host_questions.h"
-#include "platform/host_files.h"
+#include "platform/forwarding_files.h"
 #include "platform/shared_directory.h"
 #include "real_host.h"
 
 namespace greldock::testing {
 
 // The real host files, seen by a run whose drive C: and working directory are
-// one scratch directory, whatever the test process's own environment holds.
+// one scratch directory, whatever the test process's own environment holds;
+// every other file call goes to the real host unchanged.
 // The fuzzers' drive files build on it.
-class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions {
+class TreeFiles : public ForwardingFiles, public SharedDirectory, public HostQuestions {
   public:
     TreeFiles(RealFiles& real, std::string driveC)
-        : real_(real), directories_(real), driveC_(std::move(driveC)) {}
+        : ForwardingFiles(real), directories_(real), driveC_(std::move(driveC)) {}
 
     std::optional<std::string> environment(const std::string& name) override {
         if (name == "GRELDOCK_DRIVE_C")
@@ -24,32 +25,6 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
         return std::nullopt;
     }
     std::optional<std::string> workingDirectory() override { return driveC_; }
-    HostResult inspect(const std::string& path, HostEntry& entry) override {
-        return real_.inspect(path, entry);
-    }
-    HostResult describe(int descriptor, HostEntry& entry) override {
-        return real_.describe(descriptor, entry);
-    }
-    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override {
-        return real_.listDirectory(path, names);
-    }
-    HostResult findEntry(const std::string& path) override { return real_.findEntry(path); }
-    HostResult checkListable(const std::string& path) override { return real_.checkListable(path); }
-    HostResult openForReading(const std::string& path) override {
-        return real_.openForReading(path);
-    }
-    HostResult openForWriting(const std::string& path) override {
-        return real_.openForWriting(path);
-    }
-    HostResult create(const std::string& path) override { return real_.create(path); }
-    HostResult read(int descriptor, void* buffer, std::size_t size) override {
-        return real_.read(descriptor, buffer, size);
-    }
-    HostResult write(int descriptor, const void* buffer, std::size_t size) override {
-        return real_.write(descriptor, buffer, size);
-    }
-    HostResult truncate(int descriptor) override { return real_.truncate(descriptor); }
-    HostResult close(int descriptor) override { return real_.close(descriptor); }
     HostResult lockDirectory(const std::string& path) override {
         return directories_.lockDirectory(path);
     }
@@ -105,7 +80,6 @@ class TreeFiles : public HostFiles, public SharedDirectory, public HostQuestions
     }
 
   private:
-    HostFiles& real_;
     RealSharedDirectory directories_;
     RealQuestions questions_;
     std::string driveC_;
