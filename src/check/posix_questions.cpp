@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -128,7 +129,10 @@ HostResult PosixQuestions::lockHolders(const std::string& path, std::vector<long
     for (const LockTableEntry& entry : parseLockTable(text)) {
         if (entry.waiting || entry.process == self)
             continue;
-        if (entry.isOn(major(status.st_dev), minor(status.st_dev), status.st_ino))
+        // A table read while other processes lock and unlock can show one
+        // lock twice; a holder is named once.
+        if (entry.isOn(major(status.st_dev), minor(status.st_dev), status.st_ino) &&
+            std::find(processes.begin(), processes.end(), entry.process) == processes.end())
             processes.push_back(entry.process);
     }
     return HostResult::success(static_cast<long>(processes.size()));
