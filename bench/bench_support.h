@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/drive_table.h"
-#include "platform/host_files.h"
+#include "platform/posix_host.h"
 #include "support/temp_tree.h"
 #include "textio/channel_table.h"
 

@@ -388,7 +388,8 @@ HostResult OverlayFiles::close(int descriptor) {
     return closed;
 }
 
-HostResult OverlayFiles::lockDirectory(const std::string& /*path*/) {
+HostResult OverlayFiles::lockDirectory(const std::string& /*path*/,
+                                       std::chrono::steady_clock::time_point /*deadline*/) {
     return HostResult::failure(ENOTSUP);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -120,9 +121,12 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    // The overlay's opens never wait for a lock.
+    void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
     // A dry run takes no lock and appends to no host file: these are refused,
     // so that nothing of them can reach the host.
-    HostResult lockDirectory(const std::string& path) override;
+    HostResult lockDirectory(const std::string& path,
+                             std::chrono::steady_clock::time_point deadline) override;
     HostResult openForAppending(const std::string& path) override;
     // A file replaced the way greldock-door replaces the drop file stays in
     // memory: the temporary file is made only here (after the directory was
@@ -140,7 +144,6 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     std::optional<std::string> lockAwaitedByHolder(const std::string& /*directory*/) override {
         return std::nullopt;
     }
-    void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;
     HostResult checkAccess(const std::string& path, int mode) override;
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;

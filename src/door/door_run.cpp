@@ -121,6 +121,7 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
     // file the run writes.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(options.waitSeconds);
+    out.files().setLockDeadline(deadline);
     NodeLockAttempt lock = takeNodeLock(out.directories(), directory, deadline);
     if (lock.outcome == NodeLockAttempt::Outcome::TimedOut) {
         out.say("another node held the lock on " + directory + waitedText(options.waitSeconds) +

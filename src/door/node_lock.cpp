@@ -6,8 +6,7 @@ namespace greldock {
 
 NodeLockAttempt takeNodeLock(SharedDirectory& directories, const std::string& directory,
                              std::chrono::steady_clock::time_point deadline) {
-    directories.setLockDeadline(deadline);
-    HostResult locked = directories.lockDirectory(directory);
+    HostResult locked = directories.lockDirectory(directory, deadline);
     if (locked.ok())
         return {NodeLockAttempt::Outcome::Held, static_cast<int>(locked.value), 0};
     if (isLockHeld(locked.error))

@@ -18,9 +18,8 @@ struct NodeLockAttempt {
     int error = 0;        // Refused: the host's error
 };
 
-// Waits for the lock until it is had or the deadline has passed; the deadline
-// is also the one every later lock of the node waits for. A refusal other
-// than "held by another" ends the attempt at once.
+// Waits for the lock until it is had or the deadline has passed. A refusal
+// other than "held by another" ends the attempt at once.
 NodeLockAttempt takeNodeLock(SharedDirectory& directories, const std::string& directory,
                              std::chrono::steady_clock::time_point deadline);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -43,6 +44,9 @@ class ForwardingFiles : public HostFiles {
     }
     HostResult truncate(int descriptor) override { return host_.truncate(descriptor); }
     HostResult close(int descriptor) override { return host_.close(descriptor); }
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
+        host_.setLockDeadline(deadline);
+    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
         return host_.listEnvironment(prefix, found);

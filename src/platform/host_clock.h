@@ -18,10 +18,4 @@ class HostClock {
 // The clock of the machine the program is built for.
 std::unique_ptr<HostClock> nativeClock();
 
-// The host's own clock and time zone.
-class PosixClock final : public HostClock {
-  public:
-    std::string timeStamp() override;
-};
-
 }  // namespace greldock

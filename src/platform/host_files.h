@@ -95,6 +95,11 @@ class HostFiles {
     // Cuts the file to length 0.
     virtual HostResult truncate(int descriptor) = 0;
     virtual HostResult close(int descriptor) = 0;
+    // From now on an open for writing waits for another process's lock on its
+    // file until this moment at the latest, rather than for the host's own
+    // wait; past it the open fails as one refused by a lock. A host whose
+    // opens never wait keeps nothing.
+    virtual void setLockDeadline(std::chrono::steady_clock::time_point deadline) = 0;
 
     // Every environment variable whose name begins with a prefix, in the order
     // the environment holds them.
@@ -105,43 +110,5 @@ class HostFiles {
 // The host files of the machine the program is built for, for the programs'
 // main functions, which name no host.
 std::unique_ptr<HostFiles> nativeFiles();
-
-// The real host, through POSIX calls.
-class PosixFiles final : public HostFiles {
-  public:
-    // lockWait: how long an open for writing waits for another process's lock.
-    explicit PosixFiles(std::chrono::milliseconds lockWait = writeLockWait) : lockWait_(lockWait) {}
-
-    std::optional<std::string> workingDirectory() override;
-    HostResult inspect(const std::string& path, HostEntry& entry) override;
-    HostResult describe(int descriptor, HostEntry& entry) override;
-    HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
-    HostResult findEntry(const std::string& path) override;
-    HostResult checkListable(const std::string& path) override;
-    HostResult openForReading(const std::string& path) override;
-    HostResult openForWriting(const std::string& path) override;
-    HostResult create(const std::string& path) override;
-    HostResult read(int descriptor, void* buffer, std::size_t size) override;
-    HostResult write(int descriptor, const void* buffer, std::size_t size) override;
-    HostResult truncate(int descriptor) override;
-    HostResult close(int descriptor) override;
-    // From now on an open for writing waits for another process's lock on its
-    // file until this moment at the latest, rather than for lockWait; past it
-    // the open fails with EWOULDBLOCK.
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
-        lockDeadline_ = deadline;
-    }
-    const std::optional<std::chrono::steady_clock::time_point>& lockDeadline() const {
-        return lockDeadline_;
-    }
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override;
-
-  private:
-    HostResult lockedForWriting(HostResult opened) const;
-
-    std::chrono::milliseconds lockWait_;
-    std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
-};
 
 }  // namespace greldock

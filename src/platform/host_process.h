@@ -54,18 +54,4 @@ std::unique_ptr<HostProcess> nativeProcess();
 // whose narrow arguments went through another code page.
 std::vector<std::string> programArguments(int argc, char** argv);
 
-class PosixProcess final : public HostProcess {
-  public:
-    bool standardInputIsTerminal() override;
-    bool standardOutputIsTerminal() override;
-    TerminalSize terminalSize() override;
-    void writeOutput(std::string_view bytes) override;
-    void ignoreInterruptKeys() override;
-    void restoreInterruptKeys() override;
-    bool holdHangUps() override;
-    void releaseHangUps() override;
-    void awaitKeyPress() override;
-    bool elevatedBySetId() override;
-};
-
 }  // namespace greldock

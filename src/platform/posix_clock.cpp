@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/host_clock.h"
+#include "platform/posix_host.h"
 
 namespace greldock {
 

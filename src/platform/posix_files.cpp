@@ -18,8 +18,8 @@
 #include <string_view>
 
 #include "platform/host_error.h"
-#include "platform/host_files.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_host.h"
 
 extern char** environ;
 

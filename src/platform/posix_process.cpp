@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/host_process.h"
 #include "platform/posix_calls.h"
+#include "platform/posix_host.h"
 
 namespace greldock {
 

@@ -21,7 +21,7 @@
 #include "platform/host_path.h"
 #include "platform/lock_table.h"
 #include "platform/posix_calls.h"
-#include "platform/shared_directory.h"
+#include "platform/posix_host.h"
 
 namespace greldock {
 
@@ -70,15 +70,14 @@ HostResult PosixSharedDirectory::processExists(long process) {
     return HostResult::failure(errno);
 }
 
-HostResult PosixSharedDirectory::lockDirectory(const std::string& path) {
+HostResult PosixSharedDirectory::lockDirectory(const std::string& path,
+                                               std::chrono::steady_clock::time_point deadline) {
     long descriptor = withoutInterruption(
         [&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (descriptor < 0)
         return HostResult::failure(errno);
     int fd = static_cast<int>(descriptor);
-    // Without a deadline set, now is the deadline: one try.
-    HostResult locked =
-        lockExclusively(fd, files_.lockDeadline().value_or(std::chrono::steady_clock::now()));
+    HostResult locked = lockExclusively(fd, deadline);
     if (!locked.ok()) {
         ::close(fd);
         return locked;
@@ -143,10 +142,10 @@ HostResult PosixSharedDirectory::remove(const std::string& path) {
 namespace {
 
 // The path under which a process has a file of this device and inode open.
-std::optional<std::string> openFileOf(PosixFiles& files, long process, const LockTableEntry& file) {
+std::optional<std::string> openFileOf(long process, const LockTableEntry& file) {
     const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
     std::vector<std::string> names;
-    if (!files.listDirectory(descriptors, names).ok())
+    if (!PosixFiles().listDirectory(descriptors, names).ok())
         return std::nullopt;
     for (const std::string& name : names) {
         std::string link = descriptors + "/" + name;
@@ -181,17 +180,15 @@ std::optional<std::string> PosixSharedDirectory::lockAwaitedByHolder(const std::
         for (const LockTableEntry& awaited : entries) {
             if (!awaited.waiting || awaited.process != holder.process)
                 continue;
-            if (std::optional<std::string> path = openFileOf(files_, holder.process, awaited))
+            if (std::optional<std::string> path = openFileOf(holder.process, awaited))
                 return path;
         }
     }
     return std::nullopt;
 }
 
-NativeDoorFiles nativeDoorFiles() {
-    auto files = std::make_unique<PosixFiles>();
-    auto directories = std::make_unique<PosixSharedDirectory>(*files);
-    return {std::move(files), std::move(directories)};
+std::unique_ptr<SharedDirectory> nativeSharedDirectory() {
+    return std::make_unique<PosixSharedDirectory>();
 }
 
 }  // namespace greldock

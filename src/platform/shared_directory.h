@@ -29,11 +29,12 @@ class SharedDirectory {
     virtual ~SharedDirectory() = default;
 
     // Opens a host directory and takes an exclusive advisory lock on it,
-    // waiting for another process's lock until the lock deadline, or not at
-    // all when none is set. The value is a descriptor (closed through
+    // waiting for another process's lock until the deadline (a deadline
+    // already past tries once). The value is a descriptor (closed through
     // HostFiles) that holds the lock until it is closed; EWOULDBLOCK when
     // another process held it past the deadline.
-    virtual HostResult lockDirectory(const std::string& path) = 0;
+    virtual HostResult lockDirectory(const std::string& path,
+                                     std::chrono::steady_clock::time_point deadline) = 0;
     // Creates a new, empty file with a name of its own in a directory, one that
     // no DOS path reaches, and opens it for writing. The value is its descriptor;
     // path is set to its host path. Only its owner may read it until
@@ -57,11 +58,6 @@ class SharedDirectory {
     // directory's lock is itself waiting for, where the host tells; nothing
     // when it does not, or when that process waits for none.
     virtual std::optional<std::string> lockAwaitedByHolder(const std::string& directory) = 0;
-    // From now on the directory lock and the host files' opens for writing
-    // wait for another process's lock until this moment at the latest, so that
-    // every lock one node waits for shares one deadline; past it they fail
-    // with EWOULDBLOCK.
-    virtual void setLockDeadline(std::chrono::steady_clock::time_point deadline) = 0;
 };
 
 // The name of a temporary file of a process, ".greldock-door-PID-XXXXXX":
@@ -72,34 +68,7 @@ std::string temporaryFileName(unsigned long process, unsigned long noise, unsign
 // name; nothing for a name createTemporary does not make.
 std::optional<long> temporaryFileProcess(std::string_view name);
 
-// The host files and shared directories of the machine the program is built
-// for, made together: the directories set the lock deadline of these files.
-struct NativeDoorFiles {
-    std::unique_ptr<HostFiles> files;
-    std::unique_ptr<SharedDirectory> directories;
-};
-NativeDoorFiles nativeDoorFiles();
-
-// The real host's shared directories, through POSIX calls, beside the POSIX
-// host files whose lock waits they set.
-class PosixSharedDirectory final : public SharedDirectory {
-  public:
-    explicit PosixSharedDirectory(PosixFiles& files) : files_(files) {}
-
-    HostResult lockDirectory(const std::string& path) override;
-    HostResult createTemporary(const std::string& directory, std::string& path) override;
-    HostResult matchAccess(int descriptor, const std::string& model) override;
-    HostResult openForAppending(const std::string& path) override;
-    HostResult rename(const std::string& from, const std::string& to) override;
-    HostResult remove(const std::string& path) override;
-    HostResult processExists(long process) override;
-    std::optional<std::string> lockAwaitedByHolder(const std::string& directory) override;
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        files_.setLockDeadline(deadline);
-    }
-
-  private:
-    PosixFiles& files_;
-};
+// The shared directories of the machine the program is built for.
+std::unique_ptr<SharedDirectory> nativeSharedDirectory();
 
 }  // namespace greldock

@@ -36,12 +36,8 @@ class Win32Files final : public HostFiles {
     HostResult close(int descriptor) override;
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override;
-    // As PosixFiles::setLockDeadline.
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) {
+    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         lockDeadline_ = deadline;
-    }
-    const std::optional<std::chrono::steady_clock::time_point>& lockDeadline() const {
-        return lockDeadline_;
     }
 
   private:
@@ -66,13 +62,11 @@ class Win32Process final : public HostProcess {
     bool elevatedBySetId() override { return false; }
 };
 
-// The real host's shared directories, through Win32 calls, beside the host
-// files whose lock waits they set.
+// The real host's shared directories, through Win32 calls.
 class Win32SharedDirectory final : public SharedDirectory {
   public:
-    explicit Win32SharedDirectory(Win32Files& files) : files_(files) {}
-
-    HostResult lockDirectory(const std::string& path) override;
+    HostResult lockDirectory(const std::string& path,
+                             std::chrono::steady_clock::time_point deadline) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
     // A new file takes the access the directory's inherited ACL gives it, as
     // every file the BBS makes there does; nothing is copied from the old one.
@@ -87,12 +81,6 @@ class Win32SharedDirectory final : public SharedDirectory {
     std::optional<std::string> lockAwaitedByHolder(const std::string& /*directory*/) override {
         return std::nullopt;
     }
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        files_.setLockDeadline(deadline);
-    }
-
-  private:
-    Win32Files& files_;
 };
 
 class Win32Clock final : public HostClock {

@@ -59,7 +59,8 @@ HostResult Win32SharedDirectory::processExists(long process) {
     return HostResult::success(status == STILL_ACTIVE ? 1 : 0);
 }
 
-HostResult Win32SharedDirectory::lockDirectory(const std::string& path) {
+HostResult Win32SharedDirectory::lockDirectory(const std::string& path,
+                                               std::chrono::steady_clock::time_point deadline) {
     DWORD attributes = GetFileAttributesW(wideFromUtf8(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return lastWindowsFailure();
@@ -69,9 +70,7 @@ HostResult Win32SharedDirectory::lockDirectory(const std::string& path) {
                                OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN);
     if (handle == INVALID_HANDLE_VALUE)
         return lastWindowsFailure();
-    // Without a deadline set, now is the deadline: one try.
-    DWORD error =
-        lockWholeFile(handle, files_.lockDeadline().value_or(std::chrono::steady_clock::now()));
+    DWORD error = lockWholeFile(handle, deadline);
     if (error != 0) {
         CloseHandle(handle);
         if (error == ERROR_LOCK_VIOLATION)
@@ -141,10 +140,8 @@ HostResult Win32SharedDirectory::remove(const std::string& path) {
     return HostResult::success();
 }
 
-NativeDoorFiles nativeDoorFiles() {
-    auto files = std::make_unique<Win32Files>();
-    auto directories = std::make_unique<Win32SharedDirectory>(*files);
-    return {std::move(files), std::move(directories)};
+std::unique_ptr<SharedDirectory> nativeSharedDirectory() {
+    return std::make_unique<Win32SharedDirectory>();
 }
 
 }  // namespace greldock

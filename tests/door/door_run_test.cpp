@@ -313,7 +313,7 @@ TEST(DoorDropFileAccess, AGroupThatCannotBeKeptTakesItsRightsAlong) {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
         PosixFiles files;
-        PosixSharedDirectory directories(files);
+        PosixSharedDirectory directories;
         std::string made;
         HostResult created = directories.createTemporary(tree.root(), made);
         if (!created.ok())

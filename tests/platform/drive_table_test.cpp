@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -48,6 +49,7 @@ class EnvironmentOnly final : public HostFiles {
     HostResult write(int, const void*, std::size_t) override { return HostResult::failure(EIO); }
     HostResult truncate(int) override { return HostResult::failure(EIO); }
     HostResult close(int) override { return HostResult::failure(EIO); }
+    void setLockDeadline(std::chrono::steady_clock::time_point) override {}
 };
 
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {

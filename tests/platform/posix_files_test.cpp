@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,9 +19,8 @@
 
 #include "check/host_questions.h"
 #include "platform/host_error.h"
-#include "platform/host_files.h"
 #include "platform/open_rules.h"
-#include "platform/shared_directory.h"
+#include "platform/posix_host.h"
 #include "support/temp_tree.h"
 
 namespace greldock {
@@ -89,7 +89,7 @@ class PosixFilesTest : public ::testing::Test {
     }
 
     PosixFiles files;
-    PosixSharedDirectory directories{files};
+    PosixSharedDirectory directories;
     PosixQuestions questions;
     TempTree tree{"greldock-posix"};
 };
@@ -221,7 +221,7 @@ TEST_F(PosixFilesTest, AnEntryTellsDirectoryReadOnlyAndIdentity) {
 // The POSIX host files and shared directories together, so that one table holds the calls of both.
 struct PosixHost {
     PosixFiles files;
-    PosixSharedDirectory directories{files};
+    PosixSharedDirectory directories;
     PosixQuestions questions;
 };
 
@@ -290,9 +290,16 @@ const std::vector<RefusalCase>& refusalCases() {
         {"RemoveADirectory", [](auto& f, auto& t) { return f.directories.remove(t.path("DIR")); },
          EISDIR},
         {"LockMissingDirectory",
-         [](auto& f, auto& t) { return f.directories.lockDirectory(t.path("NODIR")); }, ENOENT},
+         [](auto& f, auto& t) {
+             return f.directories.lockDirectory(t.path("NODIR"), std::chrono::steady_clock::now());
+         },
+         ENOENT},
         {"LockAFile",
-         [](auto& f, auto& t) { return f.directories.lockDirectory(t.path("FILE.TXT")); }, ENOTDIR},
+         [](auto& f, auto& t) {
+             return f.directories.lockDirectory(t.path("FILE.TXT"),
+                                                std::chrono::steady_clock::now());
+         },
+         ENOTDIR},
         {"TemporaryInMissingDirectory",
          [](auto& f, auto& t) {
              std::string made;
@@ -367,13 +374,13 @@ TEST_F(PosixFilesTest, AFileOpenForWritingIsHeldExclusivelyUntilItsClose) {
 
 TEST_F(PosixFilesTest, ADirectoryLockRefusesASecondHolderWithoutWaiting) {
     tree.makeDirectory("BBS");
-    Held first(files, directories.lockDirectory(path("BBS")));
+    Held first(files, directories.lockDirectory(path("BBS"), std::chrono::steady_clock::now()));
     ASSERT_GE(first.descriptor(), 0);
-    HostResult second = directories.lockDirectory(path("BBS"));
+    HostResult second = directories.lockDirectory(path("BBS"), std::chrono::steady_clock::now());
     EXPECT_EQ(second.error, EWOULDBLOCK);
     EXPECT_FALSE(anotherCanLock(path("BBS"), O_RDONLY | O_DIRECTORY));
     EXPECT_TRUE(first.close().ok());
-    Held third(files, directories.lockDirectory(path("BBS")));
+    Held third(files, directories.lockDirectory(path("BBS"), std::chrono::steady_clock::now()));
     EXPECT_GE(third.descriptor(), 0);
 }
 

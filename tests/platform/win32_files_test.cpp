@@ -292,10 +292,11 @@ TEST(Win32Locks, TheNodeLockIsALockFileThatStaysInTheDirectory) {
     TempTree tree;
     HANDLE holder = holdLock("directory", tree.root(), 1000);
     Win32Files files;
-    Win32SharedDirectory directories(files);
-    EXPECT_TRUE(isLockHeld(directories.lockDirectory(tree.root()).error));
+    Win32SharedDirectory directories;
+    EXPECT_TRUE(
+        isLockHeld(directories.lockDirectory(tree.root(), std::chrono::steady_clock::now()).error));
     EXPECT_EQ(waitForHolder(holder), 0);
-    HostResult locked = directories.lockDirectory(tree.root());
+    HostResult locked = directories.lockDirectory(tree.root(), std::chrono::steady_clock::now());
     ASSERT_TRUE(locked.ok());
     files.close(static_cast<int>(locked.value));
     EXPECT_TRUE(tree.exists(".greldock-door.lock"));
@@ -304,7 +305,7 @@ TEST(Win32Locks, TheNodeLockIsALockFileThatStaysInTheDirectory) {
 TEST(Win32Files, ATemporaryFileReplacesItsTargetInOneStep) {
     TempTree tree;
     Win32Files files;
-    Win32SharedDirectory directories(files);
+    Win32SharedDirectory directories;
     tree.writeFile("TRIBBS.SYS", "OLD\r\n");
     std::string temporary;
     HostResult created = directories.createTemporary(tree.root(), temporary);

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -15,10 +16,11 @@ int main(int argc, char** argv) {
     if (argc != 4)
         return 2;
     greldock::Win32Files files;
-    greldock::Win32SharedDirectory directories(files);
+    greldock::Win32SharedDirectory directories;
     const std::string kind = argv[1];
     greldock::HostResult held =
-        kind == "file" ? files.openForWriting(argv[2]) : directories.lockDirectory(argv[2]);
+        kind == "file" ? files.openForWriting(argv[2])
+                       : directories.lockDirectory(argv[2], std::chrono::steady_clock::now());
     if (!held.ok())
         return 1;
     DWORD written = 0;

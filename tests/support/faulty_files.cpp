@@ -9,7 +9,10 @@ namespace {
 // The directory calls of a FaultyFiles that wraps host files alone.
 class NoSharedDirectory final : public SharedDirectory {
   public:
-    HostResult lockDirectory(const std::string& /*path*/) override { return refused(); }
+    HostResult lockDirectory(const std::string& /*path*/,
+                             std::chrono::steady_clock::time_point /*deadline*/) override {
+        return refused();
+    }
     HostResult createTemporary(const std::string& /*directory*/, std::string& /*path*/) override {
         return refused();
     }
@@ -25,7 +28,6 @@ class NoSharedDirectory final : public SharedDirectory {
     std::optional<std::string> lockAwaitedByHolder(const std::string& /*directory*/) override {
         return std::nullopt;
     }
-    void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
 
   private:
     static HostResult refused() { return HostResult::failure(ENOSYS); }
@@ -222,10 +224,11 @@ HostResult FaultyFiles::close(int descriptor) {
     return result;
 }
 
-HostResult FaultyFiles::lockDirectory(const std::string& path) {
+HostResult FaultyFiles::lockDirectory(const std::string& path,
+                                      std::chrono::steady_clock::time_point deadline) {
     if (const Fault* fault = nextCall(DirectoryCall::LockDirectory))
         return HostResult::failure(fault->error);
-    return opened(directories().lockDirectory(path));
+    return opened(directories().lockDirectory(path, deadline));
 }
 
 HostResult FaultyFiles::createTemporary(const std::string& directory, std::string& path) {

@@ -64,7 +64,8 @@ class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQ
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
-    HostResult lockDirectory(const std::string& path) override;
+    HostResult lockDirectory(const std::string& path,
+                             std::chrono::steady_clock::time_point deadline) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;
     HostResult matchAccess(int descriptor, const std::string& model) override;
     HostResult openForAppending(const std::string& path) override;
@@ -84,8 +85,7 @@ class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQ
         return directories().lockAwaitedByHolder(directory);
     }
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        if (directories_ != nullptr)
-            directories_->setLockDeadline(deadline);
+        real_.setLockDeadline(deadline);
     }
 
   private:

@@ -17,7 +17,7 @@ namespace greldock::testing {
 class TreeFiles : public ForwardingFiles, public SharedDirectory, public HostQuestions {
   public:
     TreeFiles(RealFiles& real, std::string driveC)
-        : ForwardingFiles(real), directories_(real), driveC_(std::move(driveC)) {}
+        : ForwardingFiles(real), driveC_(std::move(driveC)) {}
 
     std::optional<std::string> environment(const std::string& name) override {
         if (name == "GRELDOCK_DRIVE_C")
@@ -25,8 +25,9 @@ class TreeFiles : public ForwardingFiles, public SharedDirectory, public HostQue
         return std::nullopt;
     }
     std::optional<std::string> workingDirectory() override { return driveC_; }
-    HostResult lockDirectory(const std::string& path) override {
-        return directories_.lockDirectory(path);
+    HostResult lockDirectory(const std::string& path,
+                             std::chrono::steady_clock::time_point deadline) override {
+        return directories_.lockDirectory(path, deadline);
     }
     HostResult createTemporary(const std::string& directory, std::string& path) override {
         return directories_.createTemporary(directory, path);
@@ -41,9 +42,6 @@ class TreeFiles : public ForwardingFiles, public SharedDirectory, public HostQue
         return directories_.rename(from, to);
     }
     HostResult remove(const std::string& path) override { return directories_.remove(path); }
-    void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
-        directories_.setLockDeadline(deadline);
-    }
     HostResult processExists(long process) override { return directories_.processExists(process); }
     std::optional<std::string> lockAwaitedByHolder(const std::string& directory) override {
         return directories_.lockAwaitedByHolder(directory);

@@ -47,19 +47,20 @@ void toStandardError(greldock::HostFiles& files, std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    greldock::NativeDoorFiles native = greldock::nativeDoorFiles();
-    greldock::HostFiles& files = *native.files;
+    const std::unique_ptr<greldock::HostFiles> hostFiles = greldock::nativeFiles();
+    greldock::HostFiles& files = *hostFiles;
+    const std::unique_ptr<greldock::SharedDirectory> directories =
+        greldock::nativeSharedDirectory();
     const std::unique_ptr<greldock::HostProcess> hostProcess = greldock::nativeProcess();
     greldock::HostProcess& process = *hostProcess;
     const std::vector<std::string> spelled = greldock::programArguments(argc, argv);
     std::vector<std::string_view> arguments(spelled.begin(), spelled.end());
     greldock::DoorCommand command = greldock::parseDoorCommand(arguments);
     const std::unique_ptr<greldock::HostClock> clock = greldock::nativeClock();
-    greldock::DoorHost host{
-        files, *native.directories, process, *clock, [&files](std::string_view line) {
-            toStandardError(files,
-                            std::string(greldock::doorMessagePrefix) + std::string(line) + "\n");
-        }};
+    greldock::DoorHost host{files, *directories, process, *clock, [&files](std::string_view line) {
+                                toStandardError(files, std::string(greldock::doorMessagePrefix) +
+                                                           std::string(line) + "\n");
+                            }};
     switch (command.kind) {
         case greldock::DoorCommand::Kind::Help:
             process.writeOutput(std::string(greldock::doorUsage) + std::string(help));

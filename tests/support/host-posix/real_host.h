@@ -4,9 +4,7 @@
 // so that a test of real files reads the same on every host.
 
 #include "check/host_questions.h"
-#include "platform/host_files.h"
-#include "platform/host_process.h"
-#include "platform/shared_directory.h"
+#include "platform/posix_host.h"
 
 namespace greldock::testing {
 
