@@ -139,32 +139,46 @@ const FormLayout tribbsLayout{
      line(18),          line(19), rule(&tribbsRipscrip)},
 };
 
+// The four cells the two DOOR.SYS forms fill differently: the 52-line form
+// carries them on lines past the 31-line form's end.
+struct DoorSysLongCells {
+    FieldSource birthdate;        // position 11
+    FieldSource errorCorrecting;  // position 17
+    FieldSource ignoredText19;    // position 19
+    FieldSource alias;            // position 20
+};
+
+// The cells of either DOOR.SYS form, the other 17 being the same in both.
+constexpr std::array<FieldSource, classicFieldCount> doorSysFields(const DoorSysLongCells& cells) {
+    return {line(26),
+            line(10),
+            fixed(noPassword),
+            line(15),
+            line(22),
+            rule(&ansiFromGraphics),
+            line(19),
+            rule(&doorSysPhone),
+            rule(&cityOf<11>),
+            rule(&stateOf<11>),
+            cells.birthdate,
+            line(4),
+            rule(&comPort),
+            line(2),
+            line(5),
+            rule(&rtsFromCom),
+            cells.errorCorrecting,
+            fixed(notCarried),
+            cells.ignoredText19,
+            cells.alias,
+            rule(&ripFromGraphics)};
+}
+
 const FormLayout doorShortLayout{
     DropFormat::DoorSys,
     "DOOR.SYS (31-line form)",
     26,  // lines 27 to 31 carry nothing the classic form holds
     false,
-    {line(26),
-     line(10),
-     fixed(noPassword),
-     line(15),
-     line(22),
-     rule(&ansiFromGraphics),
-     line(19),
-     rule(&doorSysPhone),
-     rule(&cityOf<11>),
-     rule(&stateOf<11>),
-     fixed(notCarried),
-     line(4),
-     rule(&comPort),
-     line(2),
-     line(5),
-     rule(&rtsFromCom),
-     fixed("N"),
-     fixed(notCarried),
-     fixed(notCarried),
-     fixed(notCarried),
-     rule(&ripFromGraphics)},
+    doorSysFields({fixed(notCarried), fixed("N"), fixed(notCarried), fixed(notCarried)}),
 };
 
 const FormLayout doorLongLayout{
@@ -172,27 +186,7 @@ const FormLayout doorLongLayout{
     "DOOR.SYS (52-line form)",
     26,
     false,
-    {line(26),
-     line(10),
-     fixed(noPassword),
-     line(15),
-     line(22),
-     rule(&ansiFromGraphics),
-     line(19),
-     rule(&doorSysPhone),
-     rule(&cityOf<11>),
-     rule(&stateOf<11>),
-     line(32),
-     line(4),
-     rule(&comPort),
-     line(2),
-     line(5),
-     rule(&rtsFromCom),
-     line(38),
-     fixed(notCarried),
-     line(35),
-     line(36),
-     rule(&ripFromGraphics)},
+    doorSysFields({line(32), line(38), line(35), line(36)}),
 };
 
 const FormLayout door32Layout{
