@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_status.h"
 #include "check/door_preview.h"
 #include "check/overlay_files.h"
 #include "check/run_record.h"
@@ -115,16 +116,7 @@ class DryRun {
     OverlayFiles overlay_;
 };
 
-// The statuses greldock-check ends with: the status of the run's ending
-// (statusForEnding: 0, 1 or 3), or one of its own.
-inline constexpr int usageStatus = 2;         // a wrong argument
-inline constexpr int couldNotLookStatus = 4;  // a question the check asked went unanswered
-inline constexpr int stoppedStatus = 5;       // the run would write past the ceiling
-// greldock-door would refuse the drop file, or fail to put the classic form in
-// place, and end with its own status 4: nothing written, greldock not run.
-inline constexpr int doorRefusesStatus = 6;
-
-// The status for a dry run's result.
+// The status greldock-check ends with for a dry run's result.
 int exitStatusOf(const CheckResult& result);
 
 }  // namespace greldock

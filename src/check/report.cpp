@@ -1,9 +1,11 @@
 #include "check/report.h"
 
 #include <algorithm>
+#include <string>
 #include <variant>
 
 #include "check/visible_bytes.h"
+#include "door/door_status.h"
 #include "door/field_mapping.h"
 #include "platform/drive_table.h"
 #include "platform/host_error.h"
@@ -400,7 +402,8 @@ void addNodeLockHeld(const DoorPreview& door, std::string& out) {
            " never waits for one\n";
     out += "  greldock-door " + waitText(door.options) +
            "; if it is still held then, greldock-door writes nothing, does not run greldock"
-           " and exits with status 5.\n";
+           " and exits with status " +
+           std::to_string(doorLockTimedOut) + ".\n";
 }
 
 // A stop before the run is one of greldock-door's own writes.
@@ -429,7 +432,8 @@ void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, st
     }
     if (preparation.outcome == ClassicPreparation::Outcome::Refused) {
         out += "  greldock-door refuses it: " + visibleBytes(preparation.refusal) + "\n";
-        out += "  It writes nothing, does not run greldock and exits with status 4.\n";
+        out += "  It writes nothing, does not run greldock and exits with status " +
+               std::to_string(doorDropFileRefused) + ".\n";
         return;
     }
     if (!door.nodeLockHolders.empty()) {
@@ -440,7 +444,8 @@ void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, st
     if (door.installProblem) {
         out += "  greldock-door cannot put it in place: " + visibleBytes(*door.installProblem) +
                "; the drop file is unchanged\n";
-        out += "  It does not run greldock and exits with status 4.\n";
+        out += "  It does not run greldock and exits with status " +
+               std::to_string(doorDropFileRefused) + ".\n";
         return;
     }
     out += "  the run below reads this TRIBBS.SYS\n";
@@ -517,7 +522,9 @@ void addLockNotes(const CheckResult& result, std::string& out) {
     out += "  " + wait +
            "; the run above is the one that follows when the lock is still held then: its"
            " open fails with 70 \"Permission denied\"";
-    out += result.door ? ", and greldock-door names the file and exits with status 5.\n" : ".\n";
+    out += result.door ? ", and greldock-door names the file and exits with status " +
+                             std::to_string(doorLockTimedOut) + ".\n"
+                       : ".\n";
 }
 
 void addScreen(const CheckResult& result, std::string& out) {

@@ -5,18 +5,13 @@
 #include <string_view>
 
 #include "door/door_options.h"
+#include "door/door_status.h"
 #include "platform/host_clock.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/shared_directory.h"
 
 namespace greldock {
-
-// greldock-door's exit statuses of its own; a run that ends gives the status of
-// its ending (statusForEnding: 0, 1 or 3).
-inline constexpr int doorWrongArgument = 2;
-inline constexpr int doorDropFileRefused = 4;  // nothing written, greldock not run
-inline constexpr int doorLockTimedOut = 5;     // nothing written, greldock not run
 
 // Where greldock-door's own messages go when no screen log is named (standard
 // error): one line each, without its line end or the prefix below.

@@ -1,4 +1,4 @@
-#include "run/run_observer.h"
+#include "door/door_status.h"
 
 namespace greldock {
 

@@ -7,6 +7,7 @@
 
 #include "output/notice.h"
 #include "output/template_copy.h"
+#include "run/exit_status.h"
 #include "run/exits.h"
 #include "textio/text.h"
 
@@ -43,7 +44,7 @@ int NoticeRun::run() {
     } catch (const std::bad_alloc&) {
         handle(FailureNumber::OutOfStringSpace);
     }
-    if (traps_.exitStatus() != 0)
+    if (traps_.exitStatus() != greldockEndStatus)
         ending_ = RunEnding::Untrapped;
     observer_->runEnded(ending_, traps_.exitStatus());
     return traps_.exitStatus();

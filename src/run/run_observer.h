@@ -15,13 +15,6 @@ namespace greldock {
 // The four ways a run can end.
 enum class RunEnding { Normal, NoUserExit, TrapExit, Untrapped };
 
-// The statuses by which greldock-door and greldock-check tell a script how a
-// run ended (greldock itself ends with 0, or 255 after an untrapped failure).
-inline constexpr int normalEndStatus = 0;  // a normal end, or no user to process
-inline constexpr int trapExitStatus = 1;
-inline constexpr int untrappedFailureStatus = 3;
-int statusForEnding(RunEnding ending);
-
 // Sees a notice run as it goes, its channels and the fields it reads, for a
 // program that explains what a run did. Every call has a no-op default.
 class RunObserver : public ChannelObserver, public RecordObserver {

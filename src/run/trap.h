@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "failure/failure.h"
+#include "run/exit_status.h"
 
 namespace greldock {
 
@@ -34,8 +35,8 @@ class TrapState {
     void clearFailure() { currentFailure_ = 0; }
     std::uint8_t currentFailure() const { return currentFailure_; }
 
-    // A failure no trap takes ends the run with status 255.
-    void setUntrappedExitStatus() { exitStatus_ = 255; }
+    // A failure no trap takes ends the run with greldock's one other status.
+    void setUntrappedExitStatus() { exitStatus_ = greldockUntrappedStatus; }
     std::uint8_t exitStatus() const { return exitStatus_; }
 
   private:
@@ -43,7 +44,7 @@ class TrapState {
     bool inTrapExit_ = false;
     bool dispatchEnabled_ = true;
     std::uint8_t currentFailure_ = 0;
-    std::uint8_t exitStatus_ = 0;
+    std::uint8_t exitStatus_ = greldockEndStatus;
 };
 
 // The name a trap goes by in reports: "ConfigTrap", or "no trap".
