@@ -17,6 +17,7 @@ class RecordingProcess final : public HostProcess {
     bool outputIsTerminal = false;
     TerminalSize size;
     std::string output;
+    std::string errors;  // what is written to standard error
     int keyPrompts = 0;
     bool interruptKeysIgnored = false;
     int interruptKeysRestored = 0;
@@ -28,6 +29,7 @@ class RecordingProcess final : public HostProcess {
     bool standardOutputIsTerminal() override { return outputIsTerminal; }
     TerminalSize terminalSize() override { return size; }
     void writeOutput(std::string_view bytes) override { output += bytes; }
+    void writeError(std::string_view bytes) override { errors += bytes; }
     void ignoreInterruptKeys() override { interruptKeysIgnored = true; }
     void restoreInterruptKeys() override { ++interruptKeysRestored; }
     bool holdHangUps() override {

@@ -22,6 +22,8 @@ class DoorProcess final : public HostProcess {
     TerminalSize terminalSize() override { return {}; }
     // A refused write is dropped, as a refused console write is.
     void writeOutput(std::string_view bytes) override;
+    // The run has no standard error of its own here: it shares the screen log.
+    void writeError(std::string_view bytes) override { writeOutput(bytes); }
     void ignoreInterruptKeys() override { interrupts_.ignoreInterruptKeys(); }
     void restoreInterruptKeys() override { interrupts_.restoreInterruptKeys(); }
     bool holdHangUps() override { return interrupts_.holdHangUps(); }

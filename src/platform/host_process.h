@@ -24,6 +24,9 @@ class HostProcess {
     virtual TerminalSize terminalSize() = 0;
     // Writes bytes to standard output. A refused write is ignored: the run goes on.
     virtual void writeOutput(std::string_view bytes) = 0;
+    // Writes a program's own message bytes to standard error, as they are.
+    // A refused write is ignored, as one to standard output is.
+    virtual void writeError(std::string_view bytes) = 0;
     virtual void ignoreInterruptKeys() = 0;
     virtual void restoreInterruptKeys() = 0;
     // Holds the hang-up signals, SIGHUP and SIGTERM, so that one that comes

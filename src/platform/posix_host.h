@@ -66,6 +66,7 @@ class PosixProcess final : public HostProcess {
     bool standardOutputIsTerminal() override;
     TerminalSize terminalSize() override;
     void writeOutput(std::string_view bytes) override;
+    void writeError(std::string_view bytes) override;
     void ignoreInterruptKeys() override;
     void restoreInterruptKeys() override;
     bool holdHangUps() override;

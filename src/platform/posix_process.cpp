@@ -114,6 +114,16 @@ bool pause(const HangUpsCaught& hangUps, long milliseconds) {
     }
 }
 
+void writeEverything(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        long written =
+            withoutInterruption([&] { return ::write(descriptor, bytes.data(), bytes.size()); });
+        if (written <= 0)
+            return;  // a refused console write is dropped without notice
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 }  // namespace
 
 bool PosixProcess::standardInputIsTerminal() {
@@ -135,13 +145,11 @@ TerminalSize PosixProcess::terminalSize() {
 }
 
 void PosixProcess::writeOutput(std::string_view bytes) {
-    while (!bytes.empty()) {
-        long written =
-            withoutInterruption([&] { return ::write(STDOUT_FILENO, bytes.data(), bytes.size()); });
-        if (written <= 0)
-            return;  // a refused console write is dropped without notice
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    writeEverything(STDOUT_FILENO, bytes);
+}
+
+void PosixProcess::writeError(std::string_view bytes) {
+    writeEverything(STDERR_FILENO, bytes);
 }
 
 void PosixProcess::ignoreInterruptKeys() {

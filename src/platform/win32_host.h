@@ -53,6 +53,7 @@ class Win32Process final : public HostProcess {
     bool standardOutputIsTerminal() override;
     TerminalSize terminalSize() override;
     void writeOutput(std::string_view bytes) override;
+    void writeError(std::string_view bytes) override;
     void ignoreInterruptKeys() override;
     void restoreInterruptKeys() override;
     bool holdHangUps() override;

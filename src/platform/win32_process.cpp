@@ -172,6 +172,10 @@ void Win32Process::writeOutput(std::string_view bytes) {
     WriteConsoleW(output, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
 }
 
+void Win32Process::writeError(std::string_view bytes) {
+    writeAllBytes(GetStdHandle(STD_ERROR_HANDLE), bytes);
+}
+
 void Win32Process::ignoreInterruptKeys() {
     installHandler();
     interruptKeysIgnored = true;

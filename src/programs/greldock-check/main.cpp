@@ -8,19 +8,12 @@
 #include "check/dry_run.h"
 #include "check/host_questions.h"
 #include "check/report.h"
-#include "door/door_process.h"
-#include "door/door_run.h"
 #include "platform/dos_name.h"
 #include "platform/host_files.h"
 #include "platform/host_path.h"
 #include "platform/host_process.h"
 
 namespace {
-
-void writeError(std::string_view text) {
-    static const std::unique_ptr<greldock::HostFiles> files = greldock::nativeFiles();
-    greldock::writeAll(*files, greldock::standardErrorDescriptor, text);
-}
 
 bool names(const greldock::PredictedFile& file, const std::string& name) {
     return file.hostPath == name || greldock::equalIgnoringAsciiCase(file.dosPath, name) ||
@@ -38,25 +31,25 @@ int printRaw(greldock::HostProcess& process, const greldock::CheckResult& result
         found = true;
     }
     if (!found && !options.rawName.empty()) {
-        writeError("greldock-check: the run would write no file named \"" + options.rawName +
-                   "\"\n");
+        process.writeError("greldock-check: the run would write no file named \"" +
+                           options.rawName + "\"\n");
         return greldock::usageStatus;
     }
     return greldock::exitStatusOf(result);
 }
 
-int wrongArgument(const std::string& reason) {
-    writeError("greldock-check: " + reason + "\n" + std::string(greldock::checkUsage));
+int wrongArgument(greldock::HostProcess& process, const std::string& reason) {
+    process.writeError("greldock-check: " + reason + "\n" + std::string(greldock::checkUsage));
     return greldock::usageStatus;
 }
 
 // With --show=raw there are no bytes to print when greldock-door would stop
 // before the run: its reason goes to standard error.
-int printRefusal(const greldock::CheckResult& result) {
+int printRefusal(greldock::HostProcess& process, const greldock::CheckResult& result) {
     const greldock::DoorPreview& door = *result.door;
     std::string reason = door.installProblem ? *door.installProblem + "; the drop file is unchanged"
                                              : door.preparation.refusal;
-    writeError("greldock-check: greldock-door would stop before the run: " + reason + "\n");
+    process.writeError("greldock-check: greldock-door would stop before the run: " + reason + "\n");
     return greldock::exitStatusOf(result);
 }
 
@@ -77,14 +70,14 @@ int main(int argc, char** argv) {
             process.writeOutput("greldock-check " GRELDOCK_VERSION "\n");
             return 0;
         case greldock::CheckCommand::Kind::Wrong:
-            return wrongArgument(command.refusal);
+            return wrongArgument(process, command.refusal);
         case greldock::CheckCommand::Kind::Run:
             break;
     }
     const greldock::CheckOptions& options = command.options;
     // Elevated, --dropfile would show anyone the lines of the owner's files.
     if (process.elevatedBySetId()) {
-        writeError("greldock-check: " + std::string(greldock::setIdRefusal) + "\n");
+        process.writeError("greldock-check: " + std::string(greldock::setIdRefusal) + "\n");
         return greldock::usageStatus;
     }
     try {
@@ -94,15 +87,15 @@ int main(int argc, char** argv) {
         greldock::CheckResult result =
             options.door ? dryRun.runAsDoor(*options.door) : dryRun.run();
         if (options.raw && result.door && !result.door->wouldRun())
-            return printRefusal(result);
+            return printRefusal(process, result);
         if (options.raw)
             return printRaw(process, result, options);
         process.writeOutput(greldock::formatReport(result, options.showFiles));
         return greldock::exitStatusOf(result);
     } catch (const std::exception& error) {
         // Out of memory or a fault of the check's own: say so, never crash.
-        writeError(std::string("greldock-check: the check itself could not look: ") + error.what() +
-                   "\n");
+        process.writeError(std::string("greldock-check: the check itself could not look: ") +
+                           error.what() + "\n");
         return greldock::couldNotLookStatus;
     }
 }

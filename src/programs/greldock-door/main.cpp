@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "door/door_options.h"
-#include "door/door_process.h"
 #include "door/door_run.h"
 #include "door/wrong_command.h"
 #include "platform/host_clock.h"
@@ -40,10 +39,6 @@ constexpr std::string_view help =
     "longer than --wait (another node's: nothing written; a written file's: the run\n"
     "stopped there).\n";
 
-void toStandardError(greldock::HostFiles& files, std::string_view text) {
-    greldock::writeAll(files, greldock::standardErrorDescriptor, text);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,10 +52,10 @@ int main(int argc, char** argv) {
     std::vector<std::string_view> arguments(spelled.begin(), spelled.end());
     greldock::DoorCommand command = greldock::parseDoorCommand(arguments);
     const std::unique_ptr<greldock::HostClock> clock = greldock::nativeClock();
-    greldock::DoorHost host{files, *directories, process, *clock, [&files](std::string_view line) {
-                                toStandardError(files, std::string(greldock::doorMessagePrefix) +
-                                                           std::string(line) + "\n");
-                            }};
+    greldock::DoorHost host{
+        files, *directories, process, *clock, [&process](std::string_view line) {
+            process.writeError(std::string(greldock::doorMessagePrefix) + std::string(line) + "\n");
+        }};
     switch (command.kind) {
         case greldock::DoorCommand::Kind::Help:
             process.writeOutput(std::string(greldock::doorUsage) + std::string(help));
@@ -72,8 +67,8 @@ int main(int argc, char** argv) {
             if (greldock::refusesElevatedRun(host))
                 return greldock::doorWrongArgument;
             if (!greldock::logWrongCommand(host, command, arguments))
-                toStandardError(files, "greldock-door: " + command.refusal + "\n" +
-                                           std::string(greldock::doorUsage));
+                process.writeError("greldock-door: " + command.refusal + "\n" +
+                                   std::string(greldock::doorUsage));
             return greldock::doorWrongArgument;
         case greldock::DoorCommand::Kind::Run:
             break;
