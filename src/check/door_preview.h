@@ -1,12 +1,12 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "check/overlay_files.h"
 #include "door/classic_preparation.h"
 #include "door/door_options.h"
+#include "failure/problem.h"
 
 namespace greldock {
 
@@ -17,8 +17,8 @@ namespace greldock {
 struct DoorPreview {
     DoorOptions options;
     ClassicPreparation preparation;
-    bool targetExists = false;                  // the host holds the file the bytes replace
-    std::optional<std::string> installProblem;  // why putting the bytes in place fails
+    bool targetExists = false;  // the host holds the file the bytes replace
+    Problem installProblem;     // why putting the bytes in place fails, if it does
     // The other processes that hold the node lock now: greldock-door would
     // wait for them until its deadline, then write nothing.
     std::vector<long> nodeLockHolders;

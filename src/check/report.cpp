@@ -442,8 +442,8 @@ void addDoor(const DoorPreview& door, const std::optional<OverlayStop>& stop, st
     }
     addClassicBytes(door, out);
     if (door.installProblem) {
-        out += "  greldock-door cannot put it in place: " + visibleBytes(*door.installProblem) +
-               "; the drop file is unchanged\n";
+        out += "  greldock-door cannot put it in place: " +
+               visibleBytes(door.installProblem.reason()) + "; the drop file is unchanged\n";
         out += "  It does not run greldock and exits with status " +
                std::to_string(doorDropFileRefused) + ".\n";
         return;

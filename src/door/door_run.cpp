@@ -83,9 +83,9 @@ void recordHistory(DoorOutput& out, const DriveTable& drives,
     std::string header = out.host().clock.timeStamp() + " node " +
                          shownValue(classicFields()[nodeIndex].type, values[nodeIndex]) +
                          ", user " + values[0].text;
-    if (std::optional<std::string> problem =
+    if (Problem problem =
             appendNoticeToHistory(out.files(), drives, preparation.bbsPath, *out.history(), header))
-        out.say(*problem);
+        out.say(problem.reason());
 }
 
 // How long the node waited for a lock before it gave up, after "held".
@@ -140,13 +140,12 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
     // A hang-up waits for the replacement, so that no temporary file is left;
     // the run then holds it only while it writes a file of its own.
     out.process().holdHangUps();
-    std::optional<std::string> failure =
-        replaceHostFile(out.files(), out.directories(), directory, preparation.targetHostPath,
-                        preparation.written->bytes);
+    Problem failure = replaceHostFile(out.files(), out.directories(), directory,
+                                      preparation.targetHostPath, preparation.written->bytes);
     out.process().releaseHangUps();
     int status = doorDropFileRefused;
     if (failure) {
-        out.say(*failure + "; the drop file is unchanged");
+        out.say(failure.reason() + "; the drop file is unchanged");
     } else {
         status = runNotice(out, locator);
         if (const std::optional<std::string>& held = out.watch().lockStillHeld()) {

@@ -9,40 +9,41 @@ namespace greldock {
 
 namespace {
 
-std::string problem(std::string_view what, const std::string& path, int error) {
-    return std::string(what) + " " + path + ": " + hostErrorText(error);
+Problem hostProblem(std::string_view what, const std::string& path, int error) {
+    return Problem(std::string(what) + " " + path + ": " + hostErrorText(error));
 }
 
 }  // namespace
 
-std::optional<std::string> replaceHostFile(HostFiles& files, SharedDirectory& directories,
-                                           const std::string& directory, const std::string& target,
-                                           std::string_view bytes) {
+Problem replaceHostFile(HostFiles& files, SharedDirectory& directories,
+                        const std::string& directory, const std::string& target,
+                        std::string_view bytes) {
     std::string temporary;
     HostResult created = directories.createTemporary(directory, temporary);
     if (!created.ok())
-        return problem("cannot create a temporary file in", directory, created.error);
+        return hostProblem("cannot create a temporary file in", directory, created.error);
     int descriptor = static_cast<int>(created.value);
 
-    std::optional<std::string> failure;
+    Problem failure;
     // The new file keeps the old one's privacy: it may hold a password line.
     if (HostResult matched = directories.matchAccess(descriptor, target); !matched.ok())
-        failure = problem("cannot give the access of " + target + " to", temporary, matched.error);
+        failure =
+            hostProblem("cannot give the access of " + target + " to", temporary, matched.error);
     else if (int error = writeAll(files, descriptor, bytes); error != 0)
-        failure = problem("cannot write", temporary, error);
+        failure = hostProblem("cannot write", temporary, error);
     // A refused close may mean the bytes never reached the disk.
     HostResult closed = files.close(descriptor);
     if (!failure && !closed.ok())
-        failure = problem("cannot write", temporary, closed.error);
+        failure = hostProblem("cannot write", temporary, closed.error);
     if (!failure) {
         HostResult renamed = directories.rename(temporary, target);
         if (renamed.ok())
-            return std::nullopt;
-        failure = problem("cannot put the new file in the place of", target, renamed.error);
+            return {};
+        failure = hostProblem("cannot put the new file in the place of", target, renamed.error);
     }
     if (HostResult removed = directories.remove(temporary); !removed.ok())
-        *failure +=
-            "; the temporary file " + temporary + " is left: " + hostErrorText(removed.error);
+        return Problem(failure.reason() + "; the temporary file " + temporary +
+                       " is left: " + hostErrorText(removed.error));
     return failure;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "failure/problem.h"
 #include "platform/host_error.h"
 #include "platform/host_files.h"
 #include "platform/host_path.h"
@@ -18,10 +18,10 @@ namespace greldock {
 // is not synced: a drop file lives for one call, and the BBS writes a fresh
 // one for the next, so waiting for the disk would only keep the caller waiting.
 // On any failure the old file stays as it was and the temporary file is
-// removed again. Gives nothing on success, else what went wrong.
-std::optional<std::string> replaceHostFile(HostFiles& files, SharedDirectory& directories,
-                                           const std::string& directory, const std::string& target,
-                                           std::string_view bytes);
+// removed again. Gives what went wrong, if anything did.
+Problem replaceHostFile(HostFiles& files, SharedDirectory& directories,
+                        const std::string& directory, const std::string& target,
+                        std::string_view bytes);
 
 // Removes the temporary files of replaceHostFile's own naming in a directory
 // whose process no longer exists: a node killed outright leaves its own behind.

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "failure/problem.h"
 #include "platform/dos_name.h"
 #include "textio/number_parser.h"
 
@@ -129,19 +130,20 @@ ClassicValue valueFrom(FieldType kind, std::string text, int position,
 
 // The user record number names the caller's display file, <number>.BBS, in the
 // display directory: it must be one DOS file name and nothing more.
-std::optional<std::string> userNumberProblem(const std::string& number) {
+Problem userNumberProblem(const std::string& number) {
     constexpr std::string_view advice =
         "; choose a drop file the BBS fills with the caller's record number "
         "(DOOR32.SYS or the 52-line DOOR.SYS)";
     if (number.empty())
-        return "the user record number is empty, so it cannot name the caller's display file" +
-               std::string(advice);
+        return Problem(std::string("the user record number is empty, so it cannot name the ") +
+                       "caller's display file" + std::string(advice));
     bool isOneName = number.find_first_of("\\/") == std::string::npos;
     if (!isOneName || !isDosName(number + ".BBS")) {
-        return "the user record number " + quoted(number) + " does not make a DOS file name (" +
-               number + ".BBS) for the caller's display file" + std::string(advice);
+        return Problem("the user record number " + quoted(number) +
+                       " does not make a DOS file name (" + number +
+                       ".BBS) for the caller's display file" + std::string(advice));
     }
-    return std::nullopt;
+    return {};
 }
 
 // A record number as a BBS writes it: digits alone, blanks or tabs around them.
@@ -297,8 +299,8 @@ DropFileReading DropFileReader::finish() {
     }
     if (std::optional<DropFileRefusal> problem = shapeProblem(converted))
         return refused(*problem);
-    if (std::optional<std::string> problem = userNumberProblem(converted.values[0].text)) {
-        return refused({static_cast<std::size_t>(layout.fields[0].line), *problem});
+    if (Problem problem = userNumberProblem(converted.values[0].text)) {
+        return refused({static_cast<std::size_t>(layout.fields[0].line), problem.reason()});
     }
     return DropFileReading{std::move(converted), std::nullopt};
 }

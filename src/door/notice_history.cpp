@@ -18,14 +18,14 @@ constexpr std::size_t readBlockSize = 4096;
 
 struct NoticeBytes {
     std::string bytes;
-    std::optional<std::string> problem;
+    Problem problem;
 };
 
 NoticeBytes readNotice(HostFiles& files, const std::string& hostPath) {
     NoticeBytes notice;
     auto refused = [&](int error) {
-        notice.problem =
-            "cannot read the notice file " + hostPath + " for the history: " + hostErrorText(error);
+        notice.problem = Problem("cannot read the notice file " + hostPath +
+                                 " for the history: " + hostErrorText(error));
         return notice;
     };
     HostResult opened = files.openForReading(hostPath);
@@ -49,30 +49,29 @@ NoticeBytes readNotice(HostFiles& files, const std::string& hostPath) {
 
 }  // namespace
 
-std::optional<std::string> appendNoticeToHistory(HostFiles& files, const DriveTable& drives,
-                                                 const std::string& bbsPath, int history,
-                                                 const std::string& header) {
+Problem appendNoticeToHistory(HostFiles& files, const DriveTable& drives,
+                              const std::string& bbsPath, int history, const std::string& header) {
     std::string hostPath;
     try {
         // Looked up afresh: the run may have just made the notice file.
         HostLocation location =
             locateHostPath(files, drives, resolvePath(joinText({bbsPath, noticeFileName}), drives));
         if (location.status != HostLocation::Status::Found)
-            return std::nullopt;
+            return {};
         hostPath = location.hostPath;
     } catch (const Failure&) {
         // A bbsPath the run could not use: it wrote no notice either.
-        return std::nullopt;
+        return {};
     }
     NoticeBytes notice = readNotice(files, hostPath);
     if (notice.problem)
         return notice.problem;
     if (notice.bytes.empty())
-        return std::nullopt;
+        return {};
     // One write, so that the header and its notice stay together.
     if (int error = writeAll(files, history, header + "\r\n" + notice.bytes); error != 0)
-        return "cannot append the notice to the history: " + hostErrorText(error);
-    return std::nullopt;
+        return Problem("cannot append the notice to the history: " + hostErrorText(error));
+    return {};
 }
 
 }  // namespace greldock

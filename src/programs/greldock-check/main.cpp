@@ -47,8 +47,9 @@ int wrongArgument(greldock::HostProcess& process, const std::string& reason) {
 // before the run: its reason goes to standard error.
 int printRefusal(greldock::HostProcess& process, const greldock::CheckResult& result) {
     const greldock::DoorPreview& door = *result.door;
-    std::string reason = door.installProblem ? *door.installProblem + "; the drop file is unchanged"
-                                             : door.preparation.refusal;
+    std::string reason = door.installProblem
+                             ? door.installProblem.reason() + "; the drop file is unchanged"
+                             : door.preparation.refusal;
     process.writeError("greldock-check: greldock-door would stop before the run: " + reason + "\n");
     return greldock::exitStatusOf(result);
 }
