@@ -47,6 +47,12 @@ class ForwardingFiles : public HostFiles {
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         host_.setLockDeadline(deadline);
     }
+    HostResult openReplacement(int descriptor, const std::string& path) override {
+        return host_.openReplacement(descriptor, path);
+    }
+    HostResult commitReplacement(int replacement, const std::string& path) override {
+        return host_.commitReplacement(replacement, path);
+    }
     HostResult listEnvironment(const std::string& prefix,
                                std::vector<std::pair<std::string, std::string>>& found) override {
         return host_.listEnvironment(prefix, found);

@@ -55,6 +55,8 @@ enum class HostCall {
     Truncate,
     Close,
     ListEnvironment,
+    OpenReplacement,
+    CommitReplacement,
 };
 
 // How long greldock waits for a lock that another process holds on a file it
@@ -100,6 +102,23 @@ class HostFiles {
     // wait; past it the open fails as one refused by a lock. A host whose
     // opens never wait keeps nothing.
     virtual void setLockDeadline(std::chrono::steady_clock::time_point deadline) = 0;
+
+    // Opens a new, nameless file beside the file open for writing on
+    // descriptor (at path), with that file's permissions and group, to be put
+    // in its place whole by commitReplacement: until then every reader and a
+    // process killed at any moment leave the old file as it was. The value is
+    // the new file's descriptor. A host, or a file, that cannot be replaced so
+    // without a change anyone could see (a link, a device, a file with several
+    // names or of another owner) refuses with ENOTSUP, and the file is then
+    // written in place.
+    virtual HostResult openReplacement(int /*descriptor*/, const std::string& /*path*/) {
+        return HostResult::failure(ENOTSUP);
+    }
+    // Puts the file open on replacement, which openReplacement made, in the
+    // place of path in one step. The descriptor stays open, to be closed.
+    virtual HostResult commitReplacement(int /*replacement*/, const std::string& /*path*/) {
+        return HostResult::failure(ENOTSUP);
+    }
 
     // Every environment variable whose name begins with a prefix, in the order
     // the environment holds them.

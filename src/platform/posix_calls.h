@@ -29,6 +29,9 @@ inline HostResult fromCall(long value) {
     return HostResult::success(value);
 }
 
+// A name of temporaryFileName's form for this process and this attempt.
+std::string temporaryName(unsigned attempt);
+
 // Takes an exclusive flock on a descriptor, blocking until the deadline at
 // the latest rather than looking again and again; EWOULDBLOCK past it. Any
 // other refusal is the host's, as flock gave it.

@@ -15,9 +15,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/host_error.h"
+#include "platform/host_path.h"
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
 
@@ -34,6 +36,44 @@ void describeStatus(const struct stat& status, HostEntry& entry) {
 }
 
 void wakeLockWait(int /*signal*/) {}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the name no longer leads to the file open on the descriptor, but to
+// another one; a name that leads nowhere now is left to the open as it was.
+bool replacedSinceOpen(int descriptor, const std::string& path) {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(descriptor, &opened) != 0 || ::stat(path.c_str(), &named) != 0)
+        return false;
+    return !sameFile(opened, named);
+}
+
+// A file can be replaced by a new one without a change anyone could see only
+// when it is a regular file of this user that no link leads to and no other
+// name shares: a new file would leave a link or another name on the old one.
+bool replaceableUnseen(const struct stat& old, const std::string& path) {
+    struct stat named {};
+    return S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid() &&
+           ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameFile(named, old);
+}
+
+// Gives a new file the permissions and group of the one it replaces.
+bool takesAccessOf(int replacement, const struct stat& old) {
+    struct stat made {};
+    if (::fstat(replacement, &made) != 0)
+        return false;
+    if (made.st_gid != old.st_gid && ::fchown(replacement, static_cast<uid_t>(-1), old.st_gid) != 0)
+        return false;
+    return ::fchmod(replacement, old.st_mode & 0777) == 0;
+}
+
+// The kernel's name of an open descriptor.
+std::string descriptorName(int descriptor) {
+    return "/proc/self/fd/" + std::to_string(descriptor);
+}
 
 // Interrupts a blocking lock at the deadline: the lock call then fails with
 // EINTR. The timer fires again every few milliseconds after the deadline, in
@@ -157,17 +197,30 @@ HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::s
 // if it had started after the first ended. The wait is bounded, so a program
 // that keeps a lock cannot hold the caller for ever; a host that cannot lock
 // the file (a file system without locks) leaves the run as it was without them.
-HostResult PosixFiles::lockedForWriting(HostResult opened) const {
-    if (!opened.ok())
-        return opened;
-    int descriptor = static_cast<int>(opened.value);
+// The node that held the lock may have put a new file in the old one's place
+// meanwhile: the lock of a file no name reaches is worth nothing, so the open
+// is made again on the file that now bears the name.
+HostResult PosixFiles::lockedForWriting(const std::string& path, HostResult opened) const {
     const auto deadline = lockDeadline_.value_or(std::chrono::steady_clock::now() + lockWait_);
-    HostResult locked = lockExclusively(descriptor, deadline);
-    if (!locked.ok() && isLockHeld(locked.error)) {
+    // Each new file met is a whole run of another node, so a few suffice;
+    // one that changes without end counts as a lock held.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!opened.ok())
+            return opened;
+        int descriptor = static_cast<int>(opened.value);
+        HostResult locked = lockExclusively(descriptor, deadline);
+        if (!locked.ok() && isLockHeld(locked.error)) {
+            ::close(descriptor);
+            return locked;
+        }
+        if (!locked.ok() || !replacedSinceOpen(descriptor, path))
+            return opened;
         ::close(descriptor);
-        return locked;
+        opened = openToWrite(path, O_WRONLY, false);
     }
-    return opened;
+    if (opened.ok())
+        ::close(static_cast<int>(opened.value));
+    return HostResult::failure(EWOULDBLOCK);
 }
 
 HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadline) {
@@ -193,12 +246,14 @@ HostResult PosixFiles::openForReading(const std::string& path) {
 }
 
 HostResult PosixFiles::openForWriting(const std::string& path) {
-    return lockedForWriting(openToWrite(path, O_WRONLY, false));
+    return lockedForWriting(path, openToWrite(path, O_WRONLY, false));
 }
 
 HostResult PosixFiles::create(const std::string& path) {
-    return lockedForWriting(fromCall(withoutInterruption(
-        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); })));
+    return lockedForWriting(path, fromCall(withoutInterruption([&] {
+                                return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                                              0666);
+                            })));
 }
 
 HostResult PosixFiles::read(int descriptor, void* buffer, std::size_t size) {
@@ -217,6 +272,50 @@ HostResult PosixFiles::close(int descriptor) {
     // A close interrupted by a signal has still released the descriptor on Linux,
     // so it must not be repeated.
     return fromCall(::close(descriptor));
+}
+
+// The new file has no name until its commit, so that a run killed before it
+// leaves nothing behind; the commit then gives it one through the kernel's
+// name for the descriptor, which only a host with /proc has.
+HostResult PosixFiles::openReplacement(int descriptor, const std::string& path) {
+    struct stat old {};
+    if (::fstat(descriptor, &old) != 0)
+        return HostResult::failure(errno);
+    if (!replaceableUnseen(old, path))
+        return HostResult::failure(ENOTSUP);
+    std::string directory = hostDirectoryOf(path);
+    int replacement = static_cast<int>(withoutInterruption([&] {
+        return ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                      0600);
+    }));
+    if (replacement < 0)
+        return HostResult::failure(errno);
+    if (!takesAccessOf(replacement, old) ||
+        ::access(descriptorName(replacement).c_str(), F_OK) != 0) {
+        ::close(replacement);
+        return HostResult::failure(ENOTSUP);
+    }
+    return HostResult::success(replacement);
+}
+
+// Named first, since a link cannot take a name in use, then renamed over the
+// old file in one step. The name is one per file and one no DOS path reaches:
+// only the holder of the file's lock commits, so the name is free but for the
+// file of a run killed between the two steps, which is put aside here.
+HostResult PosixFiles::commitReplacement(int replacement, const std::string& path) {
+    std::string source = descriptorName(replacement);
+    std::string named = joinHostPath(hostDirectoryOf(path), ".greldock-new-" + hostNameOf(path));
+    int linked = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0 && errno == EEXIST && ::unlink(named.c_str()) == 0)
+        linked = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW);
+    if (linked != 0)
+        return HostResult::failure(errno);
+    if (::rename(named.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(named.c_str());
+        return HostResult::failure(error);
+    }
+    return HostResult::success();
 }
 
 HostResult PosixFiles::listEnvironment(const std::string& prefix,

@@ -32,6 +32,8 @@ class PosixFiles final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    HostResult openReplacement(int descriptor, const std::string& path) override;
+    HostResult commitReplacement(int replacement, const std::string& path) override;
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         lockDeadline_ = deadline;
     }
@@ -39,7 +41,7 @@ class PosixFiles final : public HostFiles {
                                std::vector<std::pair<std::string, std::string>>& found) override;
 
   private:
-    HostResult lockedForWriting(HostResult opened) const;
+    HostResult lockedForWriting(const std::string& path, HostResult opened) const;
 
     std::chrono::milliseconds lockWait_;
     std::optional<std::chrono::steady_clock::time_point> lockDeadline_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "platform/host_path.h"
@@ -128,15 +129,19 @@ bool stillLookedAt(int descriptor, const std::string& path, const Look& look) {
            again.st_uid == look.entry.st_uid;
 }
 
-HostResult openLookedAt(const std::string& path, const Look& look, int flags) {
+// The open of a name looked at, or nothing when the name led elsewhere by the
+// time of the open.
+std::optional<HostResult> openLookedAt(const std::string& path, const Look& look, int flags) {
     // A name that was no link when looked at must not be followed as one now.
     bool noFollow = look.shared && !look.isLink;
     HostResult opened = openWithoutWaiting(path, flags | (noFollow ? O_NOFOLLOW : 0));
     if (!opened.ok())
         return noFollow && opened.error == ELOOP ? HostResult::failure(refusedError) : opened;
     int descriptor = static_cast<int>(opened.value);
-    if (!stillLookedAt(descriptor, path, look))
-        return refusedAfterOpen(descriptor);
+    if (!stillLookedAt(descriptor, path, look)) {
+        ::close(descriptor);
+        return std::nullopt;
+    }
     return waitingAgain(descriptor);
 }
 
@@ -179,7 +184,10 @@ HostResult openToRead(const std::string& path) {
     return waitingAgain(descriptor);
 }
 
-HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing) {
+namespace {
+
+std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags,
+                                      bool createMissing) {
     Look look = lookAt(path);
     if (look.entryError == ENOENT && createMissing) {
         HostResult created = createNew(path, accessFlags);
@@ -206,6 +214,19 @@ HostResult openToWrite(const std::string& path, int accessFlags, bool createMiss
     if (writeRefusal(look) != OpenRefusal::None)
         return HostResult::failure(refusedError);
     return openLookedAt(path, look, accessFlags);
+}
+
+}  // namespace
+
+// Another node puts its new file in the old one's place between a look and
+// an open now and then, so a name that changed is looked at again, a few
+// times; one that changes without end is refused as any swapped name is.
+HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (std::optional<HostResult> opened = lookAndOpen(path, accessFlags, createMissing))
+            return *opened;
+    }
+    return HostResult::failure(refusedError);
 }
 
 OpenRefusal openRefusalOf(const std::string& path, bool forWriting) {

@@ -27,14 +27,6 @@ namespace greldock {
 
 namespace {
 
-// A name of its own for this process and this attempt.
-std::string temporaryName(unsigned attempt) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return temporaryFileName(static_cast<unsigned long>(getpid()),
-                             static_cast<unsigned long>(now.tv_nsec), attempt);
-}
-
 // A small file of the kernel's, read whole with plain calls: an ifstream
 // would link the C++ streams and their locales into greldock-door, a third
 // more program for it to start.
@@ -56,6 +48,13 @@ std::optional<std::string> kernelFile(const char* path) {
 }
 
 }  // namespace
+
+std::string temporaryName(unsigned attempt) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return temporaryFileName(static_cast<unsigned long>(getpid()),
+                             static_cast<unsigned long>(now.tv_nsec), attempt);
+}
 
 HostResult PosixSharedDirectory::processExists(long process) {
     if (process <= 0)

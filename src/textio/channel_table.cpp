@@ -120,7 +120,7 @@ void ChannelTable::openUnobserved(std::string_view path, int number, OpenMode mo
     channel->number = number;
     channel->mode = mode;
     channel->fullPath = std::move(fullPath);
-    channel->handle = openHostFile(channel->fullPath, mode, channel->identity);
+    channel->handle = openWithHangUpsLetThrough(*channel);
     if (mode == OpenMode::Input)
         channel->source = std::make_unique<HostFileSource>(*files_, channel->handle);
     channel->truncatePending = mode == OpenMode::Output;
@@ -203,7 +203,28 @@ HostResult ChannelTable::probeExact(const std::string& hostPath, OpenMode mode, 
     return result;
 }
 
-int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity) {
+// An open may wait for another process's lock. While every file half written
+// is a new one that no one sees yet, a hang-up is not held across that wait:
+// it ends the run there and leaves every file as it was.
+int ChannelTable::openWithHangUpsLetThrough(FileChannel& channel) {
+    bool letThrough = channel.mode == OpenMode::Output && hangUps_ != nullptr &&
+                      halfWrittenFiles_ > 0 && filesChangedInPlace_ == 0;
+    if (!letThrough)
+        return openHostFile(channel);
+    hangUps_->releaseHangUps();
+    try {
+        int descriptor = openHostFile(channel);
+        hangUps_->holdHangUps();
+        return descriptor;
+    } catch (const Failure&) {
+        hangUps_->holdHangUps();
+        throw;
+    }
+}
+
+int ChannelTable::openHostFile(FileChannel& channel) {
+    const std::string& fullPath = channel.fullPath;
+    const OpenMode mode = channel.mode;
     Probe probe;
     HostLocation location = locator_->locate(
         fullPath,
@@ -247,7 +268,8 @@ int ChannelTable::openHostFile(const std::string& fullPath, OpenMode mode, FileI
             refused(HostStage::LookUpLastName, opened.error);
         descriptor = static_cast<int>(opened.value);
     }
-    identity = location.entry.identity;
+    channel.identity = location.entry.identity;
+    channel.hostPath = std::move(location.hostPath);
     return descriptor;
 }
 
@@ -318,11 +340,30 @@ void ChannelTable::closeChannel(int number) {
         }
     }
     // Bytes held in memory have no host file to close.
-    HostResult closed =
-        channel->handle >= 0 ? files_->close(channel->handle) : HostResult::success();
+    HostStage stage = HostStage::Close;
+    HostResult closed = HostResult::success();
+    if (channel->handle >= 0) {
+        closed = commit(*channel, stage);
+        HostResult closedOld = files_->close(channel->handle);
+        if (closed.ok())
+            closed = closedOld;
+    }
     remove(*channel);
     if (!closed.ok())
-        refused(HostStage::Close, closed.error);
+        refused(stage, closed.error);
+}
+
+// Puts the new file in the old one's place before the old file's close lets a
+// waiting node take its lock; a refused commit leaves the old file whole. A
+// refusal comes with the stage it belongs to.
+HostResult ChannelTable::commit(FileChannel& channel, HostStage& stage) {
+    if (channel.replacement < 0)
+        return HostResult::success();
+    HostResult committed = files_->commitReplacement(channel.replacement, channel.hostPath);
+    HostResult closed = files_->close(channel.replacement);
+    channel.replacement = -1;
+    stage = committed.ok() ? HostStage::Close : HostStage::Write;
+    return committed.ok() ? closed : committed;
 }
 
 void ChannelTable::closeAllChannels(const std::function<void(const Failure&)>& onFailure) {
@@ -363,26 +404,56 @@ void ChannelTable::store(FileChannel& channel, std::string_view bytes) {
 }
 
 void ChannelTable::flush(FileChannel& channel) {
+    if (channel.truncatePending && channel.fill > 0)
+        replaceRatherThanCut(channel);
     if (!channel.halfWritten && (channel.truncatePending || channel.fill > 0))
         beginWriting(channel);
-    if (channel.truncatePending) {
-        HostResult cut = files_->truncate(channel.handle);
-        if (!cut.ok()) {
-            // The cut stays pending: the old content must never show behind new bytes.
-            channel.fill = 0;
-            refused(HostStage::Write, cut.error);
-        }
-        channel.truncatePending = false;
-    }
+    if (channel.truncatePending)
+        cutInPlace(channel);
     std::size_t waiting = channel.fill;
     channel.fill = 0;
     if (waiting > 0)
         writeToHost(channel, channel.buffer.data(), waiting);
 }
 
+// Where the host can, the bytes go to a new file that takes the old one's
+// place at the close, so that a run killed at any moment leaves the old file
+// or the whole new one; elsewhere the file is cut and written in place.
+void ChannelTable::replaceRatherThanCut(FileChannel& channel) {
+    HostResult replacement = files_->openReplacement(channel.handle, channel.hostPath);
+    if (!replacement.ok())
+        return;
+    channel.replacement = static_cast<int>(replacement.value);
+    channel.truncatePending = false;
+}
+
+void ChannelTable::cutInPlace(FileChannel& channel) {
+    if (!channel.changedInPlace) {
+        channel.changedInPlace = true;
+        ++filesChangedInPlace_;
+    }
+    HostResult cut = files_->truncate(channel.handle);
+    if (!cut.ok()) {
+        // The cut stays pending: the old content must never show behind new bytes.
+        channel.truncatePending = true;
+        channel.fill = 0;
+        refused(HostStage::Write, cut.error);
+    }
+    channel.truncatePending = false;
+}
+
 void ChannelTable::writeToHost(FileChannel& channel, const char* bytes, std::size_t size) {
-    HostResult written = files_->write(channel.handle, bytes, size);
-    if (written.ok() && static_cast<std::size_t>(written.value) == size)
+    HostResult written = files_->write(channel.writeHandle(), bytes, size);
+    bool whole = written.ok() && static_cast<std::size_t>(written.value) == size;
+    if (!whole && channel.replacement >= 0 && !channel.replacementHoldsBytes &&
+        foundNoRoom(written)) {
+        writeInPlaceInstead(channel);
+        written = files_->write(channel.handle, bytes, size);
+        whole = written.ok() && static_cast<std::size_t>(written.value) == size;
+    }
+    if (channel.replacement >= 0 && written.ok() && written.value > 0)
+        channel.replacementHoldsBytes = true;
+    if (whole)
         return;
     FailureNumber failure = written.ok() ? FailureNumber::DiskFull
                                          : failureForHostError(HostStage::Write, written.error);
@@ -391,7 +462,23 @@ void ChannelTable::writeToHost(FileChannel& channel, const char* bytes, std::siz
     raiseFailure(failure);
 }
 
+bool ChannelTable::foundNoRoom(const HostResult& written) {
+    return written.ok() ||
+           failureForHostError(HostStage::Write, written.error) == FailureNumber::DiskFull;
+}
+
+// A disk with no room for a second file may still take the new bytes where
+// the old ones stand, as it would had the file been written in place at once.
+void ChannelTable::writeInPlaceInstead(FileChannel& channel) {
+    files_->close(channel.replacement);
+    channel.replacement = -1;
+    cutInPlace(channel);
+}
+
 void ChannelTable::closeAfterFailure(FileChannel& channel, FailureNumber failure) {
+    // What the disk took stands in the file, as it would had it been written in place.
+    HostStage stage = HostStage::Write;
+    commit(channel, stage);
     files_->close(channel.handle);  // the failure at hand is the one that counts
     remove(channel);
     raiseFailure(failure);
@@ -404,6 +491,8 @@ void ChannelTable::beginWriting(FileChannel& channel) {
 }
 
 void ChannelTable::remove(const FileChannel& channel) {
+    if (channel.changedInPlace)
+        --filesChangedInPlace_;
     // A hang-up held meanwhile ends the process here, with every file whole.
     if (channel.halfWritten && --halfWrittenFiles_ == 0 && hangUps_ != nullptr)
         hangUps_->releaseHangUps();

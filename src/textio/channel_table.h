@@ -16,6 +16,7 @@
 #include "platform/host_files.h"
 #include "platform/host_locator.h"
 #include "platform/host_process.h"
+#include "textio/host_failures.h"
 #include "textio/optional_observer.h"
 
 namespace greldock {
@@ -41,6 +42,7 @@ struct FileChannel {
     OpenMode mode = OpenMode::Input;
     int handle = -1;
     std::string fullPath;   // the DOS full path, compared to find a file already open
+    std::string hostPath;   // where the file lies on the host
     FileIdentity identity;  // the host file, compared to find the same file under other names
     std::array<char, channelBufferSize> buffer{};
     std::size_t fill = 0;          // Output: bytes waiting in the buffer
@@ -51,6 +53,11 @@ struct FileChannel {
     bool truncatePending = false;  // Output: the file is still to be cut at the first flush
     bool halfWritten = false;      // Output: the host file has been changed and is not closed yet
     bool atEnd = false;            // Input: the end of the file has been met
+    // Output: the new file the bytes go to, which takes the old one's place
+    // at the close; -1 while the bytes go to the file itself.
+    int replacement = -1;
+    bool replacementHoldsBytes = false;  // Output: a write to the replacement has taken bytes
+    bool changedInPlace = false;         // Output: the file itself has been cut since its open
 
     // Input: what the buffer is filled from. A channel on bytes in memory has
     // no host handle (-1).
@@ -61,6 +68,8 @@ struct FileChannel {
     // Input: the file offset of the next byte to deliver, which is the count
     // of bytes delivered so far.
     std::uint64_t offset() const { return bufferStart + position; }
+    // Output: where written bytes go.
+    int writeHandle() const { return replacement >= 0 ? replacement : handle; }
 };
 
 // Sees what the channels do, for a program that explains a run; the table
@@ -144,12 +153,18 @@ class ChannelTable {
     struct Probe;
     HostResult probeExact(const std::string& hostPath, OpenMode mode, HostEntry& entry,
                           Probe& probe);
-    int openHostFile(const std::string& fullPath, OpenMode mode, FileIdentity& identity);
+    int openWithHangUpsLetThrough(FileChannel& channel);
+    int openHostFile(FileChannel& channel);
     int createHostFile(HostLocation& location);
     void checkNotOpenElsewhere(const HostLocation& location, OpenMode mode, int descriptor) const;
     void checkOpenable(const HostLocation& location, OpenMode mode, int descriptor) const;
     void store(FileChannel& channel, std::string_view bytes);
     void flush(FileChannel& channel);
+    void replaceRatherThanCut(FileChannel& channel);
+    void cutInPlace(FileChannel& channel);
+    static bool foundNoRoom(const HostResult& written);
+    void writeInPlaceInstead(FileChannel& channel);
+    HostResult commit(FileChannel& channel, HostStage& stage);
     void writeToHost(FileChannel& channel, const char* bytes, std::size_t size);
     [[noreturn]] void closeAfterFailure(FileChannel& channel, FailureNumber failure);
     void remove(const FileChannel& channel);
@@ -164,6 +179,7 @@ class ChannelTable {
     OptionalObserver<ChannelObserver> observer_;
     HostProcess* hangUps_ = nullptr;
     int halfWrittenFiles_ = 0;
+    int filesChangedInPlace_ = 0;  // of the half-written files, those cut and written in place
 };
 
 }  // namespace greldock

@@ -20,6 +20,7 @@
 #include "run/exits.h"
 #include "run/notice_run.h"
 #include "support/faulty_files.h"
+#include "support/in_place_files.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
@@ -34,6 +35,7 @@ const char* const displayPath = "BBS/DISPLAY/57.BBS";
 
 struct Scenario {
     std::string name;
+    bool replacing;            // files are written as new files that replace the old; else in place
     std::string dropFileName;  // long texts make a notice block of more than 512 bytes
     std::string alias;
     int callerLevel;
@@ -53,12 +55,19 @@ std::string lines(int count, int length) {
 }
 
 std::vector<Scenario> scenarios() {
-    return {
-        {"UnvalidatedCaller", "SAMPLE CALLER", "NIGHT OWL", 10, lines(3, 20)},
-        {"ValidatedCaller", "SAMPLE CALLER", "NIGHT OWL", 20, lines(3, 20)},
-        {"TemplateOfSeveralBlocks", "SAMPLE CALLER", "NIGHT OWL", 10, lines(30, 78)},
-        {"NoticeOverOneBlock", std::string(300, 'N'), std::string(300, 'A'), 10, lines(3, 20)},
-    };
+    std::vector<Scenario> runs;
+    for (bool replacing : {false, true}) {
+        std::string host = replacing ? "Replacing" : "InPlace";
+        runs.push_back({"UnvalidatedCaller" + host, replacing, "SAMPLE CALLER", "NIGHT OWL", 10,
+                        lines(3, 20)});
+        runs.push_back(
+            {"ValidatedCaller" + host, replacing, "SAMPLE CALLER", "NIGHT OWL", 20, lines(3, 20)});
+        runs.push_back({"TemplateOfSeveralBlocks" + host, replacing, "SAMPLE CALLER", "NIGHT OWL",
+                        10, lines(30, 78)});
+        runs.push_back({"NoticeOverOneBlock" + host, replacing, std::string(300, 'N'),
+                        std::string(300, 'A'), 10, lines(3, 20)});
+    }
+    return runs;
 }
 
 void writeTree(const TempTree& tree, const Scenario& scenario) {
@@ -80,6 +89,8 @@ struct CallContext {
     bool dispatches;
     int channel;  // the channel the call is for, 0 when it is for none
     bool displayFileExists;
+    bool onReplacement = false;       // a call on the new file that is to replace the channel's
+    bool replacementIsEmpty = false;  // and nothing has been written to that file yet
 };
 
 struct Fault {
@@ -131,6 +142,10 @@ std::string kindName(HostCall kind) {
             return "close";
         case HostCall::ListEnvironment:
             return "list environment";
+        case HostCall::OpenReplacement:
+            return "open replacement";
+        case HostCall::CommitReplacement:
+            return "commit replacement";
     }
     return "?";
 }
@@ -143,11 +158,12 @@ struct RunOutcome {
     bool channelsLeftOpen = false;
 };
 
-RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& failing,
+RunOutcome runOnce(const TempTree& tree, bool replacing, const std::optional<CallContext>& failing,
                    const Fault& fault) {
     RealFiles real;
     TreeFiles rooted(real, tree.root());
-    FaultyFiles files(rooted);
+    InPlaceFiles inPlace(rooted);
+    FaultyFiles files = replacing ? FaultyFiles(rooted) : FaultyFiles(inPlace);
     if (failing) {
         if (failing->kind == HostCall::Write && fault.error == 0) {
             files.shortenWrite(failing->nth, 256);
@@ -167,8 +183,14 @@ RunOutcome runOnce(const TempTree& tree, const std::optional<CallContext>& faili
             context.dispatches = current->traps().dispatches();
             context.channel = channelOpenedAt(context.step);
             for (int number : current->channels().openNumbers()) {
-                if (current->channels().find(number)->handle == descriptor)
+                const FileChannel* channel = current->channels().find(number);
+                if (channel->handle == descriptor)
                     context.channel = number;
+                if (channel->replacement == descriptor && descriptor >= 0) {
+                    context.channel = number;
+                    context.onReplacement = true;
+                    context.replacementIsEmpty = !channel->replacementHoldsBytes;
+                }
             }
         }
         outcome.calls.push_back(context);
@@ -217,6 +239,10 @@ FileState noticeAfter(const CallContext& call, bool validated) {
         return FileState::Untouched;  // the notice file was not open yet
     if (call.step == Step::ReadCallerInfo)
         return FileState::Empty;  // opened, so emptied, but no block written
+    // A refused replacement leaves the old notice; a refused close of the new
+    // file comes after it took the old one's place.
+    if (call.channel == noticeChannel && call.kind == HostCall::CommitReplacement)
+        return FileState::Untouched;
     if (validated) {
         // Only the end of the run is left: a refused cut leaves the old notice in place.
         return call.kind == HostCall::Truncate && call.channel == noticeChannel
@@ -238,6 +264,9 @@ FileState displayAfter(const CallContext& call, bool validated) {
     // A file created before its open was refused stays, empty.
     if (call.step == Step::OpenDisplayFile)
         return call.displayFileExists ? FileState::Empty : FileState::Absent;
+    // The file created empty at the open stays so when its new file cannot replace it.
+    if (call.channel == displayChannel && call.kind == HostCall::CommitReplacement)
+        return FileState::Empty;
     if (call.step == Step::CopyTemplate)
         return FileState::Prefix;
     bool cutOrWrite = call.channel == displayChannel &&
@@ -279,7 +308,7 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
     const bool validated = scenario.validated();
     TempTree baselineTree;
     writeTree(baselineTree, scenario);
-    RunOutcome baseline = runOnce(baselineTree, std::nullopt, {});
+    RunOutcome baseline = runOnce(baselineTree, scenario.replacing, std::nullopt, {});
     ASSERT_EQ(baseline.status, 0);
     ASSERT_EQ(baseline.screen, bannerBytes + (validated ? noUserLines : ""));
     const std::string fullNotice = baselineTree.readFile(noticePath);
@@ -297,7 +326,7 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
             SCOPED_TRACE(what);
             TempTree tree;
             writeTree(tree, scenario);
-            RunOutcome outcome = runOnce(tree, call, fault);
+            RunOutcome outcome = runOnce(tree, scenario.replacing, call, fault);
             ++failedCalls;
 
             EXPECT_EQ(outcome.descriptorsLeftOpen, 0);
@@ -309,11 +338,21 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
             // a refused look leaves that letter without a drive of the host's,
             // and drive C: is mapped here either way.
             bool driveRootLook = call.kind == HostCall::Inspect && stepNumber(call.step) == 0;
-            if (call.kind == HostCall::WorkingDirectory || driveRootLook) {
+            // A refused replacement is written in place, and so is a new file
+            // whose first write finds no room: the run goes on as if nothing failed.
+            bool noRoom = fault.error == 0 || fault.error == ENOSPC;
+            bool writtenInPlaceInstead =
+                call.kind == HostCall::OpenReplacement ||
+                (call.kind == HostCall::Write && call.replacementIsEmpty && noRoom);
+            if (call.kind == HostCall::WorkingDirectory || driveRootLook || writtenInPlaceInstead) {
                 // Nothing depends on it here: drive C: is mapped and current either way.
                 EXPECT_EQ(outcome.status, 0);
                 EXPECT_EQ(outcome.screen, baseline.screen);
                 EXPECT_EQ(tree.listAll(), baselineFiles);
+                EXPECT_EQ(tree.readFile(noticePath), fullNotice);
+                if (!validated) {
+                    EXPECT_EQ(tree.readFile(displayPath), scenario.templateText);
+                }
                 continue;
             }
             if (driveCLost) {
@@ -351,6 +390,8 @@ TEST_P(FaultSweep, EveryFailedHostCallEndsAsTheRulesSay) {
 // The template is missing while the whole notice block is still buffered, and
 // the disk is full when the end of the run writes it out: the template's exit,
 // then the untrapped report, then the key prompt on a terminal only.
+// On a host that writes the file in place, as the full disk is faked here at
+// the first write, whatever file that write goes to.
 TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateExit) {
     for (bool terminal : {true, false}) {
         SCOPED_TRACE(terminal ? "on a terminal" : "redirected");
@@ -359,7 +400,8 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
         std::remove(tree.path("BBS/WELCOME.TXT").c_str());
         RealFiles real;
         TreeFiles rooted(real, tree.root());
-        FaultyFiles files(rooted);
+        InPlaceFiles inPlace(rooted);
+        FaultyFiles files(inPlace);
         files.shortenWrite(1, 0);
         RecordingProcess process;
         process.inputIsTerminal = process.outputIsTerminal = terminal;

@@ -224,6 +224,18 @@ HostResult FaultyFiles::close(int descriptor) {
     return result;
 }
 
+HostResult FaultyFiles::openReplacement(int descriptor, const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::OpenReplacement, descriptor))
+        return HostResult::failure(fault->error);
+    return opened(real_.openReplacement(descriptor, path));
+}
+
+HostResult FaultyFiles::commitReplacement(int replacement, const std::string& path) {
+    if (const Fault* fault = nextCall(HostCall::CommitReplacement, replacement))
+        return HostResult::failure(fault->error);
+    return real_.commitReplacement(replacement, path);
+}
+
 HostResult FaultyFiles::lockDirectory(const std::string& path,
                                       std::chrono::steady_clock::time_point deadline) {
     if (const Fault* fault = nextCall(DirectoryCall::LockDirectory))

@@ -64,6 +64,8 @@ class FaultyFiles final : public HostFiles, public SharedDirectory, public HostQ
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
+    HostResult openReplacement(int descriptor, const std::string& path) override;
+    HostResult commitReplacement(int replacement, const std::string& path) override;
     HostResult lockDirectory(const std::string& path,
                              std::chrono::steady_clock::time_point deadline) override;
     HostResult createTemporary(const std::string& directory, std::string& path) override;

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -413,6 +415,99 @@ TEST_F(Channels, OpenAndReadRefusalsMapToTheirFailures) {
     files.failCall(HostCall::Read, 1, EIO);
     EXPECT_EQ(failureOf([&] { channels.readByte(1); }), FailureNumber::DeviceIoError);
     EXPECT_EQ(readAll(1), "abc");  // the channel stays open and reading goes on
+}
+
+// Where the host can, an Output channel writes a new file that takes the old
+// one's place at the close: a run killed at any moment leaves the old file or
+// the whole new one, never a part.
+class ReplacedChannels : public testing::ReplacingScratchChannels {
+  protected:
+    std::optional<FailureNumber> failureOfClose(int number) {
+        try {
+            channels.closeChannel(number);
+        } catch (const Failure& failure) {
+            return failure.number();
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(ReplacedChannels, KeepTheOldFileWholeUntilTheCloseThenPutTheNewOneInItsPlace) {
+    namespace fs = std::filesystem;
+    tree.writeFile("NOTICE.BBS", std::string(1000, 'o'));
+    fs::permissions(tree.path("NOTICE.BBS"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    channels.openChannel("notice.bbs", 3, OpenMode::Output);
+    channels.writeText(3, std::string(1500, 'n'));
+    EXPECT_EQ(tree.readFile("NOTICE.BBS"), std::string(1000, 'o'));
+    EXPECT_EQ(failureOfClose(3), std::nullopt);
+    EXPECT_EQ(tree.readFile("NOTICE.BBS"), std::string(1500, 'n'));
+    EXPECT_EQ(fs::status(tree.path("NOTICE.BBS")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(tree.listAll(), std::vector<std::string>{"NOTICE.BBS"});
+    EXPECT_EQ(files.openDescriptors(), 0);
+}
+
+TEST_F(ReplacedChannels, EachRefusalOfTheNewFileLeavesTheOldFileOrWritesInPlace) {
+    const std::string old(1000, 'o');
+    const std::string written(600, 'n');
+    struct Case {
+        const char* name;
+        HostCall call;
+        int nth;
+        int error;  // 0 for a short write
+        std::optional<FailureNumber> failure;
+        std::string after;
+    };
+    for (const Case& c : std::vector<Case>{
+             // No new file: the old one is cut and written in place.
+             {"replacement refused", HostCall::OpenReplacement, 1, EIO, std::nullopt, written},
+             {"commit refused", HostCall::CommitReplacement, 1, EIO, FailureNumber::DeviceIoError,
+              old},
+             // The disk may have room where the old bytes stand.
+             {"first write finds no room", HostCall::Write, 1, ENOSPC, std::nullopt, written},
+             {"first write short", HostCall::Write, 1, 0, std::nullopt, written},
+             // What the disk took replaces the old file, as a cut file would hold it.
+             {"second write finds no room", HostCall::Write, 2, ENOSPC, FailureNumber::DiskFull,
+              std::string(512, 'n')},
+         }) {
+        SCOPED_TRACE(c.name);
+        tree.writeFile("OUT.TXT", old);
+        files.clearFaults();
+        if (c.error == 0)
+            files.shortenWrite(c.nth, 100);
+        else
+            files.failCall(c.call, c.nth, c.error);
+        files.resetCounts();
+        channels.openChannel("out.txt", 1, OpenMode::Output);
+        std::optional<FailureNumber> failure;
+        try {
+            channels.writeText(1, written);
+            failure = failureOfClose(1);
+        } catch (const Failure& raised) {
+            failure = raised.number();
+            channels.closeChannel(1);
+        }
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_EQ(tree.readFile("OUT.TXT"), c.after);
+        EXPECT_EQ(tree.listAll(), std::vector<std::string>{"OUT.TXT"});
+        EXPECT_EQ(files.openDescriptors(), 0);
+        EXPECT_TRUE(channels.openNumbers().empty());
+    }
+}
+
+// A new file would leave the link, or the file's other name, on the old file.
+TEST_F(ReplacedChannels, AFileReachedThroughALinkOrUnderTwoNamesIsWrittenInPlace) {
+    namespace fs = std::filesystem;
+    tree.writeFile("TARGET.TXT", "old");
+    fs::create_symlink(tree.path("TARGET.TXT"), tree.path("LINK.TXT"));
+    fs::create_hard_link(tree.path("TARGET.TXT"), tree.path("OTHER.TXT"));
+    channels.openChannel("link.txt", 1, OpenMode::Output);
+    channels.writeText(1, std::string(600, 'n'));
+    channels.closeChannel(1);
+    EXPECT_TRUE(fs::is_symlink(tree.path("LINK.TXT")));
+    EXPECT_EQ(tree.readFile("TARGET.TXT"), std::string(600, 'n'));
+    EXPECT_EQ(tree.readFile("OTHER.TXT"), std::string(600, 'n'));
 }
 
 }  // namespace
