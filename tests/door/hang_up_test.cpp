@@ -233,6 +233,7 @@ struct WaitHungUp {
     const char* binary;
     HeldLock held;
     int signal;
+    bool longNotice = false;  // a notice of several blocks, its first already written
 };
 
 const WaitHungUp waitHangUps[] = {
@@ -240,6 +241,10 @@ const WaitHungUp waitHangUps[] = {
     {"greldock_notice_sigterm", GRELDOCK_BINARY, HeldLock::Notice, SIGTERM},
     // The notice is due by then, but still in its buffer: nothing is half written.
     {"greldock_display_file_sighup", GRELDOCK_BINARY, HeldLock::DisplayFile, SIGHUP},
+    // The notice's first block is written by then, to the new file that is
+    // to replace the old notice at its close.
+    {"greldock_display_file_after_a_long_notice_sighup", GRELDOCK_BINARY, HeldLock::DisplayFile,
+     SIGHUP, true},
     {"door_notice_sighup", GRELDOCK_DOOR_BINARY, HeldLock::Notice, SIGHUP},
     {"door_notice_sigterm", GRELDOCK_DOOR_BINARY, HeldLock::Notice, SIGTERM},
     {"door_node_lock_sighup", GRELDOCK_DOOR_BINARY, HeldLock::NodeLock, SIGHUP},
@@ -277,6 +282,11 @@ TEST_P(HangUpsWhileWaiting, EndTheProgramAtOnceWithEveryFileWhole) {
     const bool door = std::string(hangUp.binary) == GRELDOCK_DOOR_BINARY;
     TempTree tree;
     writeHungUpBoard(tree);
+    if (hangUp.longNotice) {
+        tree.writeFile("BBS/TRIBBS.SYS", sampleDropFile({.userNumber = "1234",
+                                                         .userName = std::string(600, 'N'),
+                                                         .level = "20"}));
+    }
     const std::string oldDropFile = tree.readFile("BBS/TRIBBS.SYS");
     tree.writeFile("BBS/DISPLAY/1234.BBS", earlierDisplayFile);
     int held = holdLock(tree, hangUp.held);

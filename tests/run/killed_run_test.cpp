@@ -129,9 +129,10 @@ TEST(KilledRuns, LeaveTheOldNoticeOrTheWholeNewOne) {
         ASSERT_LE(named, 2);
         leftovers += named;
     }
-    std::printf("[ kills    ] runs of up to %lld us killed 1000 times: the old notice left %d "
-                "times, the new one %d; a new file named but not yet renamed found %d times\n",
-                static_cast<long long>(runTime.count()), oldLeft, newLeft, leftovers);
+    std::printf(
+        "[ kills    ] runs of up to %lld us killed 1000 times: the old notice left %d "
+        "times, the new one %d; a new file named but not yet renamed found %d times\n",
+        static_cast<long long>(runTime.count()), oldLeft, newLeft, leftovers);
 }
 
 }  // namespace
