@@ -3,6 +3,9 @@
  * and nothing else. It opens the same files in the same modes, reads the
  * configuration and the drop file, copies the template into the display file
  * in 512-byte blocks, and writes a notice of the given size; it parses nothing.
+ * Each file it writes is written as a run writes it where the host allows: a
+ * nameless new file beside the old one, named and renamed over it at the end,
+ * so that a run killed at any moment leaves the old file or the whole new one.
  *
  * With --by-name first, each file the run reads is also looked up as the name
  * rules have it, for a tree whose names are not spelled as the DOS names are:
@@ -151,6 +154,30 @@ static int putDropFileInPlace(const char* bbsDrop, const char* drop) {
     return lock;
 }
 
+/* A nameless new file in the directory of path, to replace it at commitFile. */
+static int newFileFor(const char* path) {
+    char directory[maxPath];
+    const char* slash = strrchr(path, '/');
+    if (slash == NULL || (size_t)(slash - path) >= maxPath)
+        fail(path);
+    memcpy(directory, path, (size_t)(slash - path));
+    directory[slash - path] = 0;
+    int file = open(directory, O_WRONLY | O_TMPFILE | O_CLOEXEC, 0644);
+    if (file < 0)
+        fail(directory);
+    return file;
+}
+
+static void commitFile(int file, const char* path) {
+    char source[64], named[maxPath + 32];
+    snprintf(source, sizeof source, "/proc/self/fd/%d", file);
+    snprintf(named, sizeof named, "%s.new", path);
+    if (linkat(AT_FDCWD, source, AT_FDCWD, named, AT_SYMLINK_FOLLOW) != 0 ||
+        rename(named, path) != 0)
+        fail(named);
+    close(file);
+}
+
 int main(int argc, char** argv) {
     int byName = argc > 1 && strcmp(argv[1], "--by-name") == 0;
     argv += byName;
@@ -186,26 +213,27 @@ int main(int argc, char** argv) {
     int template = openOrFail(argv[5], O_RDONLY);
     int display = openOrFail(argv[6], O_WRONLY | O_CREAT);
 
-    if (ftruncate(display, 0) != 0)
-        fail("ftruncate");
+    int newDisplay = newFileFor(argv[6]);
     ssize_t got;
-    while ((got = read(template, block, blockSize)) > 0) writeOrFail(display, block, (size_t)got);
+    while ((got = read(template, block, blockSize)) > 0)
+        writeOrFail(newDisplay, block, (size_t)got);
     if (got < 0)
         fail("read");
 
-    if (ftruncate(notice, 0) != 0)
-        fail("ftruncate");
+    int newNotice = newFileFor(argv[3]);
     memset(block, ' ', blockSize);
     while (noticeBytes > 0) {
         size_t size = noticeBytes < blockSize ? (size_t)noticeBytes : blockSize;
-        writeOrFail(notice, block, size);
+        writeOrFail(newNotice, block, size);
         noticeBytes -= (long)size;
     }
 
     close(config);
     close(drop);
+    commitFile(newNotice, argv[3]);
     close(notice);
     close(template);
+    commitFile(newDisplay, argv[6]);
     close(display);
     if (lock >= 0)
         close(lock);

@@ -67,7 +67,9 @@ bool takesAccessOf(int replacement, const struct stat& old) {
         return false;
     if (made.st_gid != old.st_gid && ::fchown(replacement, static_cast<uid_t>(-1), old.st_gid) != 0)
         return false;
-    return ::fchmod(replacement, old.st_mode & 0777) == 0;
+    // Made with the old permissions, which the umask may have narrowed.
+    return (made.st_mode & 0777) == (old.st_mode & 0777) ||
+           ::fchmod(replacement, old.st_mode & 0777) == 0;
 }
 
 // The kernel's name of an open descriptor.
@@ -286,7 +288,7 @@ HostResult PosixFiles::openReplacement(int descriptor, const std::string& path) 
     std::string directory = hostDirectoryOf(path);
     int replacement = static_cast<int>(withoutInterruption([&] {
         return ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                      0600);
+                      old.st_mode & 0777);
     }));
     if (replacement < 0)
         return HostResult::failure(errno);

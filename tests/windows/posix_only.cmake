@@ -12,7 +12,7 @@ set(GRELDOCK_POSIX_ONLY_TESTS
     "door/door_program_test.cpp|needs POSIX modes, user ids and flock on a directory"
     "door/hang_up_test.cpp|sends SIGHUP and SIGTERM to the door's process group"
     "run/hostile_names_test.cpp|writes files named CON.BBS and NUL.BBS, which are devices in every Windows directory"
-    "run/killed_run_test.cpp|forks runs and kills them with SIGKILL; Windows writes its files in place"
+    "run/killed_run_test.cpp|forks runs and kills them with SIGKILL, and Windows writes its files in place"
     "run/key_prompt_test.cpp|needs a pseudo-terminal in place of a real console window"
     "run/set_id_program_test.cpp|needs set-user-ID programs, which Windows does not have"
     "run/real_faults_test.cpp|needs mount namespaces, /dev/full, statvfs and resource limits"
