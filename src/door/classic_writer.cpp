@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
-#include <system_error>
 
+#include "door/shortest_decimal.h"
 #include "records/caller_info.h"
 #include "textio/channel_table.h"
 #include "textio/text.h"
@@ -101,10 +100,7 @@ std::string encodedText(std::string_view value) {
 // The shortest decimal that is exactly the float as a double, so that the
 // reader's rounding to a double and then to a float lands on it again.
 std::string encodedFloat(float value) {
-    char digits[64];
-    std::to_chars_result end =
-        std::to_chars(digits, digits + sizeof digits, static_cast<double>(value));
-    return std::string(digits, end.ptr);
+    return shortestDecimal(value);
 }
 
 float carriableFloat(float value, std::vector<std::string>& changes) {
