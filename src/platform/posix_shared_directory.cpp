@@ -116,13 +116,21 @@ HostResult PosixSharedDirectory::matchAccess(int descriptor, const std::string& 
         return fromCall(::fchmod(descriptor, 0666 & ~mask));
     }
     mode_t mode = old.st_mode & 0777;
-    if (::fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0) {
+    // The new file mostly has the old one's group already, and giving a file
+    // what it has would write its inode to the journal for nothing.
+    struct stat made {};
+    if (::fstat(descriptor, &made) != 0)
+        return HostResult::failure(errno);
+    if (made.st_gid != old.st_gid &&
+        ::fchown(descriptor, static_cast<uid_t>(-1), old.st_gid) != 0) {
         // A group the user is no member of cannot be given; the group's rights
         // then go too, or they would open the file to the user's own group.
         if (errno != EPERM)
             return HostResult::failure(errno);
         mode &= ~static_cast<mode_t>(S_IRWXG);
     }
+    if ((made.st_mode & 07777) == mode)
+        return HostResult::success();
     return fromCall(::fchmod(descriptor, mode));
 }
 
