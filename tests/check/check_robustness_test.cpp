@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,33 +115,16 @@ TEST(CheckRobustness, AWorkingDirectoryTheHostCannotGiveIsSaid) {
     writeHealthyTree(tree);
     tree.makeDirectory("gone");
     ProgramCommand command = builtProgramCommand(checkBinary(), {}, "greldock-check");
-    std::vector<char*> arguments;
-    for (std::string& word : command.arguments) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    std::string drive = "GRELDOCK_DRIVE_C=" + tree.root();
-    char* const environment[] = {drive.data(), nullptr};
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        if (chdir(tree.path("gone").c_str()) != 0 || rmdir(tree.path("gone").c_str()) != 0)
-            _exit(99);
-        execve(command.path.c_str(), arguments.data(), environment);
-        _exit(98);
-    }
-    close(pipeEnds[1]);
-    std::string output;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
-        output.append(chunk, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    ProcessCall call;
+    call.program = command.path;
+    call.arguments = command.arguments;
+    call.environment = std::vector<std::string>{"GRELDOCK_DRIVE_C=" + tree.root()};
+    // The program starts in a directory that is gone by then.
+    const std::string gone = tree.path("gone");
+    call.beforeExec = [&gone] { return chdir(gone.c_str()) == 0 && rmdir(gone.c_str()) == 0; };
+    SpawnedRun run = spawnProcess(call);
+    const std::string& output = run.output;
+    EXPECT_EQ(run.exitStatus, 0) << output;
     EXPECT_THAT(output, HasSubstr("working directory unknown"));
     EXPECT_THAT(output, HasSubstr("current drive and directory C:\\\n"));
 }

@@ -29,6 +29,7 @@
 #include "support/door_program.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"
+#include "support/spawn_options.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
 
@@ -80,8 +81,7 @@ enum class Program { Greldock, Door };
 // sends the signals to the group, lets it go on, and gives how it ended.
 int runHungUp(const TempTree& tree, Program program, const std::vector<int>& signals) {
     Pipes pipes;
-    pid_t child = fork();
-    if (child == 0) {
+    auto stoppedRun = [&] {
         setpgid(0, 0);
         PosixFiles host;
         PausingFiles files(host, tree.root(), pipes.ready[1], pipes.go[0]);
@@ -96,17 +96,18 @@ int runHungUp(const TempTree& tree, Program program, const std::vector<int>& sig
             options.screenPath = tree.path("screen.log");
             runDoor(door, options);
         }
-        _exit(99);  // reached only if the signals were lost
-    }
-    setpgid(child, child);
-    char byte = 0;
-    EXPECT_EQ(read(pipes.ready[0], &byte, 1), 1);
-    for (int signal : signals) kill(-child, signal);
-    EXPECT_EQ(write(pipes.go[1], "g", 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        return 99;  // reached only if the signals were lost
+    };
+    auto hangUp = [&](long child) {
+        setpgid(static_cast<pid_t>(child), static_cast<pid_t>(child));
+        char byte = 0;
+        EXPECT_EQ(read(pipes.ready[0], &byte, 1), 1);
+        for (int signal : signals) kill(static_cast<pid_t>(-child), signal);
+        EXPECT_EQ(write(pipes.go[1], "g", 1), 1);
+    };
+    SpawnedRun run = runInChild(stoppedRun, hangUp);
+    EXPECT_NE(run.endingSignal, 0) << "exit status " << run.exitStatus;
+    return run.endingSignal;
 }
 
 void writeHungUpBoard(const TempTree& tree) {

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,16 +62,12 @@ void PrintTo(const SharedTreeCase& c, std::ostream* out) {
 
 // Runs a step as another user of the host, in a child of its own.
 void asUser(uid_t user, const std::function<bool()>& step) {
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    SpawnedRun run = runInChild([&] {
         bool became = setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 &&
                       setresuid(user, user, user) == 0;
-        _exit(became && step() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "as user " << user;
+        return became && step() ? 0 : 1;
+    });
+    ASSERT_EQ(run.exitStatus, 0) << "as user " << user;
 }
 
 // A symbolic link that the other user makes.

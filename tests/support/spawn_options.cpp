@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -33,6 +34,8 @@ struct ChildPlan {
     std::optional<unsigned long long> fileSizeLimit;
     std::optional<unsigned> userId;
     std::optional<unsigned> timeLimitSeconds;
+    std::string program;  // empty: looked up from the first argument
+    std::function<bool()> beforeExec;
 };
 
 std::vector<char*> pointersTo(std::vector<std::string>& words) {
@@ -91,8 +94,26 @@ void closeInheritedDescriptors() {
         alarm(*plan.timeLimitSeconds);
     if (!plan.environmentPointers.empty())
         environ = const_cast<char**>(plan.environmentPointers.data());
-    execvp(plan.argumentPointers[0], plan.argumentPointers.data());
+    if (plan.beforeExec && !plan.beforeExec())
+        _exit(126);
+    if (!plan.program.empty())
+        execv(plan.program.c_str(), plan.argumentPointers.data());
+    else
+        execvp(plan.argumentPointers[0], plan.argumentPointers.data());
     _exit(121);
+}
+
+// How a child that waitpid reported on ended.
+SpawnedRun endingOf(pid_t child) {
+    SpawnedRun result;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        result.endingSignal = WTERMSIG(status);
+    return result;
 }
 
 std::string readToEnd(int descriptor) {
@@ -149,6 +170,8 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     plan.fileSizeLimit = call.fileSizeLimit;
     plan.userId = call.userId;
     plan.timeLimitSeconds = call.timeLimitSeconds;
+    plan.program = call.program;
+    plan.beforeExec = call.beforeExec;
     openOutput(call.output, plan);
 
     pid_t child = fork();
@@ -158,19 +181,32 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
         runChild(plan);
 
     close(plan.outputDescriptor);
-    SpawnedRun result;
+    std::string output;
     if (plan.readEnd >= 0) {
-        result.output = readToEnd(plan.readEnd);
+        output = readToEnd(plan.readEnd);
         close(plan.readEnd);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        result.exitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        result.endingSignal = WTERMSIG(status);
+    SpawnedRun result = endingOf(child);
+    result.output = std::move(output);
     return result;
+}
+
+SpawnedRun runInChild(const std::function<int()>& work,
+                      const std::function<void(long child)>& whileRunning) {
+    pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int status = 126;
+        try {
+            status = work();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    if (whileRunning)
+        whileRunning(child);
+    return endingOf(child);
 }
 
 }  // namespace greldock::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct ProcessCall {
     // The program and its arguments; a program named without a slash is
     // looked up on the PATH.
     std::vector<std::string> arguments;
+    // The file to exec when the program is to see another argv[0] than its
+    // path (POSIX only); empty: the first of the arguments.
+    std::string program;
     // The whole environment of the child; none keeps the test's own.
     std::optional<std::vector<std::string>> environment;
     // The child's working directory; empty keeps the test's own.
@@ -50,10 +54,21 @@ struct ProcessCall {
     // Past this many seconds the child ends by SIGALRM, so that a program
     // that would wait for ever ends the test (POSIX only).
     std::optional<unsigned> timeLimitSeconds;
+    // Runs in the child after all of the above, just before exec, to set up
+    // what no field here says; false ends the child with status 126 (POSIX only).
+    std::function<bool()> beforeExec;
 };
 
 // The one place the tests start a process: runs it to its end.
 SpawnedRun spawnProcess(const ProcessCall& call);
+
+// Runs work in a child process of the test (POSIX only), which ends with the
+// status work gives, or 126 when work throws, so that the child never goes
+// back into the test framework; whileRunning, when given, runs in the test
+// meanwhile with the child's process id. The one place a test forks to run
+// code of its own rather than a program.
+SpawnedRun runInChild(const std::function<int()>& work,
+                      const std::function<void(long child)>& whileRunning = {});
 
 // How to start a built program (GRELDOCK_BINARY, GRELDOCK_CHECK_BINARY or
 // GRELDOCK_DOOR_BINARY): the file to exec and the whole argument vector,
