@@ -27,6 +27,7 @@
 #include "check/run_record.h"
 #include "console/plain_console.h"
 #include "run/notice_run.h"
+#include "support/check/tree_questions.h"
 #include "support/drive_files.h"
 #include "support/recording_process.h"
 #include "support/scratch.h"
@@ -227,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(dryBefore == realBefore, "the two trees are laid alike");
 
     DriveFiles dryHost(dryDrive);
-    DryRun dryRun(dryHost, dryHost);
+    testing::TreeQuestions dryQuestions(dryHost.environment());
+    DryRun dryRun(dryHost, dryQuestions);
     CheckResult predicted = dryRun.run();
     formatReport(predicted, true);
     require(snapshotTree(dryDrive) == dryBefore, "the dry run changes nothing");

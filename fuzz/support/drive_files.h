@@ -17,7 +17,7 @@ namespace greldock::fuzzing {
 // tell how far a reader has got into its file.
 class DriveFiles final : public testing::TreeFiles {
   public:
-    explicit DriveFiles(std::string driveC) : TreeFiles(host(), std::move(driveC)) {}
+    explicit DriveFiles(const std::string& driveC) : TreeFiles(host(), driveC) {}
 
     HostResult openForReading(const std::string& path) override {
         return counted(TreeFiles::openForReading(path));
@@ -35,15 +35,6 @@ class DriveFiles final : public testing::TreeFiles {
     HostResult close(int descriptor) override {
         bytesRead_.erase(descriptor);
         return TreeFiles::close(descriptor);
-    }
-    HostResult createTemporary(const std::string& directory, std::string& path) override {
-        return counted(TreeFiles::createTemporary(directory, path));
-    }
-    HostResult openForAppending(const std::string& path) override {
-        return counted(TreeFiles::openForAppending(path));
-    }
-    HostResult openWithoutWaiting(const std::string& path, bool forWriting) override {
-        return counted(TreeFiles::openWithoutWaiting(path, forWriting));
     }
 
     // Bytes the host has delivered on an open descriptor so far.

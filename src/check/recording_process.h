@@ -1,44 +1,32 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/host_process.h"
 
 namespace greldock {
 
-// A process with no real terminal behind it unless told otherwise: it keeps
-// what is written to standard output and counts the key prompts and the
-// changes of the interrupt keys, without touching the host. The dry run gives
-// it to the run it watches, so no key is ever awaited and the console writes
-// plain bytes; tests use it to see what a run shows.
+// The process the dry run gives the run it watches: no terminal behind it, so
+// no key is ever awaited and the console writes plain bytes, and what the run
+// writes to standard output and standard error is kept for the report. It
+// touches nothing of the host's.
 class RecordingProcess final : public HostProcess {
   public:
-    bool inputIsTerminal = false;
-    bool outputIsTerminal = false;
-    TerminalSize size;
     std::string output;
     std::string errors;  // what is written to standard error
-    int keyPrompts = 0;
-    bool interruptKeysIgnored = false;
-    int interruptKeysRestored = 0;
-    bool holdRefused = false;
-    bool hangUpsHeld = false;
-    bool setIdElevated = false;
 
-    bool standardInputIsTerminal() override { return inputIsTerminal; }
-    bool standardOutputIsTerminal() override { return outputIsTerminal; }
-    TerminalSize terminalSize() override { return size; }
+    bool standardInputIsTerminal() override { return false; }
+    bool standardOutputIsTerminal() override { return false; }
+    TerminalSize terminalSize() override { return {}; }
     void writeOutput(std::string_view bytes) override { output += bytes; }
     void writeError(std::string_view bytes) override { errors += bytes; }
-    void ignoreInterruptKeys() override { interruptKeysIgnored = true; }
-    void restoreInterruptKeys() override { ++interruptKeysRestored; }
-    bool holdHangUps() override {
-        hangUpsHeld = !holdRefused;
-        return hangUpsHeld;
-    }
-    void releaseHangUps() override { hangUpsHeld = false; }
-    void awaitKeyPress() override { ++keyPrompts; }
-    bool elevatedBySetId() override { return setIdElevated; }
+    void ignoreInterruptKeys() override {}
+    void restoreInterruptKeys() override {}
+    bool holdHangUps() override { return true; }
+    void releaseHangUps() override {}
+    void awaitKeyPress() override {}
+    bool elevatedBySetId() override { return false; }
 };
 
 }  // namespace greldock

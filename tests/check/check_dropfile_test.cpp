@@ -12,8 +12,8 @@
 
 #include "check_program.h"
 #include "check_support.h"
-#include "door/door_board.h"
-#include "door/door_forms.h"
+#include "support/door_board.h"
+#include "support/door_forms.h"
 #include "support/door_program.h"
 #include "support/refused_drop_files.h"
 

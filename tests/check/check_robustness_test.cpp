@@ -19,7 +19,10 @@
 #include "check/report.h"
 #include "check_program.h"
 #include "check_support.h"
-#include "door/door_forms.h"
+#include "platform/posix_host.h"
+#include "support/check/faulty_questions.h"
+#include "support/check/tree_questions.h"
+#include "support/door_forms.h"
 #include "support/faulty_files.h"
 #include "support/spawn_options.h"
 #include "support/tree_files.h"
@@ -52,11 +55,13 @@ TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
     };
     PosixFiles posix;
     TreeFiles tree_files(posix, tree.root());
+    TreeQuestions tree_questions(tree_files.environment());
 
     std::map<Call, int> counts;
     {
         FaultyFiles counting(tree_files);
-        DryRun clean(counting, counting);
+        FaultyQuestions countingQuestions(tree_questions, counting.plan());
+        DryRun clean(counting, countingQuestions);
         CheckResult result = clean.run();
         ASSERT_EQ(exitStatusOf(result), normalEndStatus) << formatReport(result, false);
         for (const Call& call : questions)
@@ -67,8 +72,9 @@ TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
         ASSERT_GT(counts[call], 0) << "the tree asks no question of kind " << kindNumber(call);
         for (int nth = 1; nth <= counts[call]; ++nth) {
             FaultyFiles faults(tree_files);
+            FaultyQuestions faultyQuestions(tree_questions, faults.plan());
             std::visit([&](auto kind) { faults.failCall(kind, nth, EIO); }, call);
-            DryRun dryRun(faults, faults);
+            DryRun dryRun(faults, faultyQuestions);
             CheckResult result = dryRun.run();
             std::string report = formatReport(result, true);
             SCOPED_TRACE("call kind " + std::to_string(kindNumber(call)) + ", number " +
@@ -155,7 +161,8 @@ TEST(CheckRobustness, AWrittenFileBeyondTheCeilingStopsTheCheckAndSaysSo) {
     tree.writeFile("BBS/WELCOME.TXT", big);
     PosixFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host, host);
+    TreeQuestions questions(host.environment());
+    DryRun dryRun(host, questions);
     CheckResult result = dryRun.run();
     std::string report = formatReport(result, false);
     EXPECT_EQ(exitStatusOf(result), stoppedStatus);

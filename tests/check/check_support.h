@@ -12,6 +12,7 @@
 #include "check/dry_run.h"
 #include "entry_snapshot.h"
 #include "real_host.h"
+#include "support/check/tree_questions.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
@@ -60,7 +61,8 @@ inline void copyTree(const TempTree& from, const TempTree& to) {
 inline CheckResult dryRunOf(const TempTree& tree) {
     RealFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host, host);
+    TreeQuestions questions(host.environment());
+    DryRun dryRun(host, questions);
     return dryRun.run();
 }
 

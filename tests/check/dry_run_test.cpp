@@ -20,6 +20,7 @@ using namespace std::string_literals;
 #include "console/console.h"
 #include "real_host.h"
 #include "run/notice_run.h"
+#include "support/check/tree_questions.h"
 #include "support/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
@@ -138,7 +139,8 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
 
     RealFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host, host);
+    TreeQuestions questions(host.environment());
+    DryRun dryRun(host, questions);
     FaultyFiles faults(dryRun.overlay());
     if (c.failedClose != 0)
         faults.failCall(HostCall::Close, c.failedClose, EIO);
@@ -258,7 +260,8 @@ TEST(DryRunFields, StopWhereARefusedReadStoppedTheRun) {
     writeHealthyTree(tree);
     RealFiles posix;
     TreeFiles host(posix, tree.root());
-    DryRun dryRun(host, host);
+    TreeQuestions questions(host.environment());
+    DryRun dryRun(host, questions);
     FaultyFiles faults(dryRun.overlay());
     faults.failCall(HostCall::Read, 2, EIO);  // the first read of the drop file
     CheckResult result = dryRun.run(faults);

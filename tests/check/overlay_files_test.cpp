@@ -10,6 +10,7 @@
 
 #include "check_support.h"
 #include "real_host.h"
+#include "real_questions.h"
 #include "support/faulty_files.h"
 
 namespace greldock::testing {

@@ -11,9 +11,9 @@
 #include "check/dry_run.h"
 #include "check/report.h"
 #include "check_support.h"
-#include "environment_files.h"
 #include "platform/host_path.h"
 #include "real_host.h"
+#include "support/check/tree_questions.h"
 #include "support/tree_files.h"
 
 namespace greldock::testing {
@@ -123,7 +123,8 @@ CheckResult dryRunWith(std::vector<std::pair<std::string, std::string>> variable
                        std::optional<std::string> working) {
     RealFiles posix;
     EnvironmentFiles host(posix, std::move(variables), std::move(working));
-    DryRun dryRun(host, host);
+    TreeQuestions questions(host.environment());
+    DryRun dryRun(host, questions);
     return dryRun.run();
 }
 

@@ -26,6 +26,7 @@
 #include "console/console.h"
 #include "real_host.h"
 #include "run/notice_run.h"
+#include "support/check/tree_questions.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
 
@@ -186,7 +187,8 @@ inline ChildOutcome inChild(const std::function<std::string()>& work, unsigned s
 inline RunSummary dryRunSummary(const std::string& root) {
     RealFiles posix;
     TreeFiles host(posix, root);
-    DryRun dryRun(host, host);
+    TreeQuestions questions(host.environment());
+    DryRun dryRun(host, questions);
     CheckResult result = dryRun.run();
     RunSummary summary;
     summarizeRecord(result.record, summary);

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "door_board.h"
-#include "door_forms.h"
 #include "door_helpers.h"
+#include "support/door_board.h"
+#include "support/door_forms.h"
 #include "support/refused_drop_files.h"
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 

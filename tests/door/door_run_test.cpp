@@ -20,12 +20,15 @@
 #include <variant>
 #include <vector>
 
-#include "door_board.h"
-#include "door_forms.h"
 #include "door_helpers.h"
+#include "platform/posix_host.h"
+#include "support/door_board.h"
+#include "support/door_forms.h"
+#include "support/faulty_directory.h"
 #include "support/faulty_files.h"
 #include "support/fixed_clock.h"
 #include "support/recording_process.h"
+#include "support/run_screen.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
 
@@ -61,7 +64,9 @@ struct DoorBoard {
     TempTree logs;
     PosixFiles host;
     BoardFiles files{host, tree.root()};
+    PosixSharedDirectory directories;
     FaultyFiles faults{files};
+    FaultyDirectory faultyDirectories{directories, faults.plan()};
     RecordingProcess process;
     FixedClock clock;
     std::vector<std::string> messages;
@@ -77,7 +82,7 @@ struct DoorBoard {
     }
 
     int run() {
-        DoorHost doorHost{faults, faults, process, clock,
+        DoorHost doorHost{faults, faultyDirectories, process, clock,
                           [this](std::string_view line) { messages.emplace_back(line); }};
         return runDoor(doorHost, options);
     }

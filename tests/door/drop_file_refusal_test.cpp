@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "door_forms.h"
 #include "door_helpers.h"
+#include "support/door_forms.h"
 #include "support/refused_drop_files.h"
 
 namespace greldock::testing {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "door_forms.h"
 #include "door_helpers.h"
+#include "support/door_forms.h"
 
 namespace greldock::testing {
 namespace {

@@ -21,11 +21,12 @@
 
 #include "console/plain_console.h"
 #include "door/door_run.h"
-#include "door_board.h"
-#include "door_forms.h"
 #include "door_helpers.h"
 #include "platform/host_clock.h"
+#include "platform/posix_host.h"
 #include "run/notice_run.h"
+#include "support/door_board.h"
+#include "support/door_forms.h"
 #include "support/door_program.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"
@@ -90,7 +91,8 @@ int runHungUp(const TempTree& tree, Program program, const std::vector<int>& sig
             runGreldock(files, process);
         } else {
             PosixClock clock;
-            DoorHost door{files, files, process, clock, [](std::string_view) {}};
+            PosixSharedDirectory directories;
+            DoorHost door{files, directories, process, clock, [](std::string_view) {}};
             DoorOptions options;
             options.dropFile = tree.path("node1/door32.sys");
             options.screenPath = tree.path("screen.log");

@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "door_board.h"
-#include "door_forms.h"
 #include "door_helpers.h"
 #include "platform/host_path.h"
+#include "support/door_board.h"
+#include "support/door_forms.h"
 #include "support/door_program.h"
 #include "support/temp_tree.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "door_board.h"
 #include "door_helpers.h"
 #include "real_host.h"
+#include "support/door_board.h"
 #include "support/door_program.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"

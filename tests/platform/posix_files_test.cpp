@@ -17,15 +17,19 @@
 #include <utility>
 #include <vector>
 
-#include "check/host_questions.h"
 #include "platform/host_error.h"
 #include "platform/open_rules.h"
 #include "platform/posix_host.h"
+#include "platform/posix_open_rule_cases.h"
+#include "support/scoped_variable.h"
 #include "support/temp_tree.h"
 
 namespace greldock {
 namespace {
 
+using testing::OpenRuleCase;
+using testing::openRuleCases;
+using testing::ScopedVariable;
 using testing::TempTree;
 
 // A descriptor the layer gave, closed on every way out of a test.
@@ -90,7 +94,6 @@ class PosixFilesTest : public ::testing::Test {
 
     PosixFiles files;
     PosixSharedDirectory directories;
-    PosixQuestions questions;
     TempTree tree{"greldock-posix"};
 };
 
@@ -222,7 +225,6 @@ TEST_F(PosixFilesTest, AnEntryTellsDirectoryReadOnlyAndIdentity) {
 struct PosixHost {
     PosixFiles files;
     PosixSharedDirectory directories;
-    PosixQuestions questions;
 };
 
 struct RefusalCase {
@@ -239,11 +241,6 @@ HostResult inspectPath(PosixFiles& files, const std::string& path) {
 HostResult listPath(PosixFiles& files, const std::string& path) {
     std::vector<std::string> names;
     return files.listDirectory(path, names);
-}
-
-HostResult describePathOf(PosixQuestions& questions, const std::string& path) {
-    HostFileFacts facts;
-    return questions.describePath(path, facts);
 }
 
 const std::vector<RefusalCase>& refusalCases() {
@@ -312,17 +309,6 @@ const std::vector<RefusalCase>& refusalCases() {
              return f.files.read(-1, &byte, 1);
          },
          EBADF},
-        {"DescribeMissingPath",
-         [](auto& f, auto& t) { return describePathOf(f.questions, t.path("NONE")); }, ENOENT},
-        {"ResolveMissingPath",
-         [](auto& f, auto& t) {
-             std::string resolved;
-             return f.questions.resolveLinks(t.path("NONE/X"), resolved);
-         },
-         ENOENT},
-        {"AccessBelowAFile",
-         [](auto& f, auto& t) { return f.questions.checkAccess(t.path("FILE.TXT/X"), R_OK); },
-         ENOTDIR},
     };
     return cases;
 }
@@ -354,8 +340,6 @@ TEST_F(PosixFilesTest, AReadOnlyFileRefusesWritingToAnotherUserThanRoot) {
     tree.writeFile("RO.TXT", "x");
     ASSERT_EQ(::chmod(path("RO.TXT").c_str(), 0444), 0);
     EXPECT_EQ(files.openForWriting(path("RO.TXT")).error, EACCES);
-    EXPECT_EQ(questions.checkAccess(path("RO.TXT"), W_OK).error, EACCES);
-    EXPECT_TRUE(questions.checkAccess(path("RO.TXT"), R_OK).ok());
 }
 
 TEST_F(PosixFilesTest, AFileOpenForWritingIsHeldExclusivelyUntilItsClose) {
@@ -384,124 +368,6 @@ TEST_F(PosixFilesTest, ADirectoryLockRefusesASecondHolderWithoutWaiting) {
     EXPECT_GE(third.descriptor(), 0);
 }
 
-// What describePath tells of each kind of entry.
-TEST_F(PosixFilesTest, APathsFactsNameItsKindItsSizeAndItsLink) {
-    tree.writeFile("FILE.TXT", "12345");
-    tree.makeDirectory("DIR");
-    ASSERT_EQ(::mkfifo(path("FIFO").c_str(), 0600), 0);
-    std::filesystem::create_symlink("FILE.TXT", path("LINK"));
-    std::filesystem::create_symlink("NOWHERE", path("DANGLING"));
-    struct Expected {
-        const char* name;
-        HostFileKind kind;
-        long long size;
-        bool isLink;
-        const char* linkTarget;
-    };
-    for (const Expected& expected : {
-             Expected{"FILE.TXT", HostFileKind::Regular, 5, false, ""},
-             Expected{"DIR", HostFileKind::Directory, -1, false, ""},
-             Expected{"FIFO", HostFileKind::Fifo, 0, false, ""},
-             Expected{"LINK", HostFileKind::Regular, 5, true, "FILE.TXT"},
-             Expected{"DANGLING", HostFileKind::Other, 0, true, "NOWHERE"},
-         }) {
-        HostFileFacts facts;
-        ASSERT_TRUE(questions.describePath(path(expected.name), facts).ok()) << expected.name;
-        EXPECT_EQ(facts.kind, expected.kind) << expected.name;
-        if (expected.size >= 0) {
-            EXPECT_EQ(facts.size, expected.size) << expected.name;
-        }
-        EXPECT_EQ(facts.isLink, expected.isLink) << expected.name;
-        EXPECT_EQ(facts.linkTarget, expected.linkTarget) << expected.name;
-    }
-}
-
-TEST_F(PosixFilesTest, LinksResolveToTheAbsolutePathOfWhatTheyLeadTo) {
-    tree.writeFile("BBS/FILE.TXT", "x");
-    std::filesystem::create_symlink("BBS", path("LINKED"));
-    std::string resolved;
-    ASSERT_TRUE(questions.resolveLinks(path("LINKED/FILE.TXT"), resolved).ok());
-    EXPECT_EQ(resolved, std::filesystem::canonical(path("BBS/FILE.TXT")).string());
-}
-
-// Users who are neither the test's nor each other's, to own what "another
-// user" plants; only root can give an entry away.
-constexpr uid_t plantingUser = 4242;
-constexpr uid_t directoryOwner = 4243;
-
-// What stands in the scratch directory DIR before one open, and what the
-// open must give: 0 for a descriptor, else the host's error number.
-struct OpenRuleCase {
-    const char* name;
-    mode_t directoryMode;  // 0777: others may write in DIR; 0700: the process's alone
-    std::function<void(const TempTree&)> plant;
-    bool forWriting;
-    int error;
-    OpenRefusal predicted;  // what openRefusalOf says before the open
-    bool needsRoot = false;
-};
-
-void makeFifo(const TempTree& tree, const std::string& relative) {
-    ASSERT_EQ(::mkfifo(tree.path(relative).c_str(), 0666), 0);
-}
-
-void linkOwnedBy(const TempTree& tree, const std::string& target, const std::string& relative,
-                 uid_t owner) {
-    std::filesystem::create_symlink(target, tree.path(relative));
-    ASSERT_EQ(::lchown(tree.path(relative).c_str(), owner, owner), 0);
-}
-
-void hardLink(const TempTree& tree, const std::string& target, const std::string& relative) {
-    std::filesystem::create_hard_link(tree.path(target), tree.path(relative));
-}
-
-const std::vector<OpenRuleCase>& openRuleCases() {
-    using R = OpenRefusal;
-    // In the tree: PRIVATE, a file outside DIR, and DIR, where every open goes.
-    static const std::vector<OpenRuleCase> cases = {
-        {"ReadAFifo", 0700, [](auto& t) { makeFifo(t, "DIR/F"); }, false, EACCES,
-         R::NotAFileToRead},
-        {"WriteAFifo", 0700, [](auto& t) { makeFifo(t, "DIR/F"); }, true, EACCES,
-         R::NotAFileToWrite},
-        {"ReadAnEndlessDevice", 0700,
-         [](auto& t) { std::filesystem::create_symlink("/dev/zero", t.path("DIR/F")); }, false,
-         EACCES, R::NotAFileToRead},
-        {"WriteTheNullDevice", 0700,
-         [](auto& t) { std::filesystem::create_symlink("/dev/null", t.path("DIR/F")); }, true, 0,
-         R::None},
-        {"ReadADirectory", 0700, [](auto& t) { t.makeDirectory("DIR/F"); }, false, 0, R::None},
-        {"WriteOwnFileInASharedDirectory", 0777, [](auto& t) { t.writeFile("DIR/F", "x"); }, true,
-         0, R::None},
-        {"WriteThroughOwnLinkInASharedDirectory", 0777,
-         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", ::geteuid()); }, true, 0, R::None},
-        {"WriteThroughTheDirectoryOwnersLink", 0777,
-         [](auto& t) {
-             ASSERT_EQ(::chown(t.path("DIR").c_str(), directoryOwner, directoryOwner), 0);
-             linkOwnedBy(t, "../PRIVATE", "DIR/F", directoryOwner);
-         },
-         true, 0, R::None, true},
-        {"WriteThroughAnotherUsersLinkInASharedDirectory", 0777,
-         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, true, EACCES,
-         R::ForeignLink, true},
-        {"WriteThroughAnotherUsersLinkInASharedStickyDirectory", 01777,
-         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, true, EACCES,
-         R::ForeignLink, true},
-        {"WriteThroughAnotherUsersLinkInAPrivateDirectory", 0700,
-         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, true, 0, R::None,
-         true},
-        {"WriteAHardLinkInASharedDirectory", 0777, [](auto& t) { hardLink(t, "PRIVATE", "DIR/F"); },
-         true, EACCES, R::SeveralLinks},
-        {"WriteAHardLinkInAGroupWritableDirectory", 0770,
-         [](auto& t) { hardLink(t, "PRIVATE", "DIR/F"); }, true, EACCES, R::SeveralLinks},
-        {"WriteAHardLinkInAPrivateDirectory", 0700,
-         [](auto& t) { hardLink(t, "PRIVATE", "DIR/F"); }, true, 0, R::None},
-        {"ReadAnotherUsersLinkInASharedDirectory", 0777,
-         [](auto& t) { linkOwnedBy(t, "../PRIVATE", "DIR/F", plantingUser); }, false, 0, R::None,
-         true},
-    };
-    return cases;
-}
-
 class PosixOpenRule : public ::testing::TestWithParam<OpenRuleCase> {};
 
 TEST_P(PosixOpenRule, RefusesAtOnceWhatTheRunMustNotOpen) {
@@ -520,12 +386,6 @@ TEST_P(PosixOpenRule, RefusesAtOnceWhatTheRunMustNotOpen) {
     if (result.ok())
         files.close(static_cast<int>(result.value));
     EXPECT_EQ(result.ok() ? 0 : result.error, c.error) << hostErrorText(result.error);
-    // The check's probe, which takes no lock, meets the same rules.
-    PosixQuestions questions;
-    HostResult probed = questions.openWithoutWaiting(path, c.forWriting);
-    if (probed.ok())
-        files.close(static_cast<int>(probed.value));
-    EXPECT_EQ(probed.ok() ? 0 : probed.error, c.error) << hostErrorText(probed.error);
     EXPECT_EQ(tree.readFile("PRIVATE"), "private");
 }
 
@@ -561,32 +421,9 @@ TEST_F(PosixFilesTest, AppendingThroughALinkToNothingDependsOnWhoMayWriteTheDire
     EXPECT_FALSE(tree.exists("ELSEWHERE"));
 }
 
-TEST_F(PosixFilesTest, AFileSystemTellsWhetherItIsReadOnlyAndWhatIsFree) {
-    HostFileSystemFacts facts;
-    ASSERT_TRUE(questions.describeFileSystem(tree.root(), facts).ok());
-    EXPECT_FALSE(facts.readOnly);
-    EXPECT_GT(facts.freeBytes, 0U);
-}
-
-// Sets an environment variable for one test and takes it away again.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-    ~ScopedVariable() { ::unsetenv(name_); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-  private:
-    const char* name_;
-};
-
 TEST_F(PosixFilesTest, TheEnvironmentAndTheWorkingDirectoryAreTheProcesss) {
     ScopedVariable first("GRELDOCK_POSIX_TEST_ONE", "C:\\BBS");
     ScopedVariable second("GRELDOCK_POSIX_TEST_TWO", "");
-    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
-    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_TWO"), "");
-    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
-
     std::vector<std::pair<std::string, std::string>> found = {{"left", "over"}};
     ASSERT_TRUE(files.listEnvironment("GRELDOCK_POSIX_TEST_", found).ok());
     std::sort(found.begin(), found.end());

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 

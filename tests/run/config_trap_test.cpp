@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 

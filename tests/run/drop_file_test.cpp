@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 

@@ -22,6 +22,7 @@
 #include "support/faulty_files.h"
 #include "support/in_place_files.h"
 #include "support/recording_process.h"
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 #include "support/sanitized_build.h"
 #include "support/spawn_options.h"

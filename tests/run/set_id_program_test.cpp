@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_process.h"
 #include "run/untrapped_report.h"
 #include "support/sample_bbs.h"
 #include "support/sanitized_build.h"

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 #include "support/spawn_options.h"
 #include "support/temp_tree.h"

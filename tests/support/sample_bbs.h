@@ -1,15 +1,13 @@
 #pragma once
 
 // The sample board the end-to-end and records tests share: the caller in its
-// drop file, the notice block that caller gives, and the bytes the program
-// shows on a redirected output.
+// drop file and the notice block that caller gives. What the program shows on
+// a redirected output is in support/run_screen.h.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "run/exits.h"
 
 namespace greldock::testing {
 
@@ -18,22 +16,6 @@ inline std::string crlfLines(const std::vector<std::string>& lines) {
     std::string bytes;
     for (const std::string& line : lines) bytes += line + "\r\n";
     return bytes;
-}
-
-// The banner follows the program's own texts; the exits' lines are spelled here.
-inline const std::string bannerBytes = std::string(bannerTitle) + std::string(bannerCredit) +
-                                       "\r\n" + std::string(bannerRights) + "\r\n";
-inline const std::string configTrapLines =
-    "\r\n\r\nGRELDOCK.CFG not found.\r\nConfiguration file must be named GRELDOCK.CFG\r\n";
-inline const std::string dropFileTrapLines =
-    "\r\n\r\nTRIBBS.SYS not found or corrupted.\r\nCaller likely dropped carrier.\r\n";
-inline const std::string noUserLines = "\r\n\r\nNo users to process on this call.\r\n";
-
-// The template's name goes into the lines exactly as it was read.
-inline std::string templateTrapLines(std::string_view templateName) {
-    const std::string name(templateName);
-    return "\r\n\r\nNo " + name + " file found.\r\nMake sure the " + name +
-           " file is in the same\r\ndirectory as GRELDOCK.EXE!\r\n";
 }
 
 // The fields of the sample caller that tests change; every other field stays

@@ -14,6 +14,7 @@
 #include <string>
 #include <variant>
 
+#include "real_host.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
 #include "textio/channel_table.h"

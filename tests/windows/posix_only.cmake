@@ -4,11 +4,12 @@
 # it as skipped, with why.
 set(GRELDOCK_POSIX_ONLY_TESTS
     "platform/posix_files_test.cpp|tests the POSIX layer itself (win32_files_test.cpp tests the Win32 one)"
+    "check/posix_questions_test.cpp|tests the check's POSIX questions (win32_questions.cpp answers on Windows)"
     "textio/channel_table_test.cpp|needs symbolic links, POSIX modes and EDQUOT"
     "door/door_run_test.cpp|forks the door and waits for it with waitpid"
     "check/check_robustness_test.cpp|runs greldock-check under resource limits and signals"
     "check/dry_run_truth_test.cpp|compares the dry run with real runs on FIFOs, devices and POSIX modes"
-    "console/terminal_pane_test.cpp|runs greldock in a tmux pane, a real terminal"
+    "run/terminal_pane_test.cpp|runs greldock in a tmux pane, a real terminal"
     "door/door_program_test.cpp|needs POSIX modes, user ids and flock on a directory"
     "door/hang_up_test.cpp|sends SIGHUP and SIGTERM to the door's process group"
     "run/hostile_names_test.cpp|writes files named CON.BBS and NUL.BBS, which are devices in every Windows directory"

@@ -3,7 +3,6 @@
 // The real host layer of the machine the tests run on, under one set of names,
 // so that a test of real files reads the same on every host.
 
-#include "check/win32_questions.h"
 #include "platform/win32_host.h"
 
 namespace greldock::testing {
@@ -11,7 +10,6 @@ namespace greldock::testing {
 using RealFiles = Win32Files;
 using RealProcess = Win32Process;
 using RealSharedDirectory = Win32SharedDirectory;
-using RealQuestions = Win32Questions;
 
 // For the few tests that hold what only one kind of host does.
 inline constexpr bool hostIsWindows = true;

@@ -7,6 +7,7 @@
 #include "failure/failure.h"
 #include "run/exits.h"
 #include "support/recording_process.h"
+#include "support/run_screen.h"
 #include "support/sample_bbs.h"
 
 namespace greldock {
