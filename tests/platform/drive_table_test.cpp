@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,56 +14,28 @@
 #include "real_host.h"
 #include "support/faulty_files.h"
 #include "support/temp_tree.h"
+#include "support/tree_files.h"
 
 namespace greldock {
 namespace {
 
-// A host that has only an environment and a working directory.
-class EnvironmentOnly final : public HostFiles {
-  public:
-    std::vector<std::pair<std::string, std::string>> variables;  // in the environment's order
-    std::string workingDirectory_ = "/";
-
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override {
-        found.clear();
-        for (const auto& variable : variables) {
-            if (variable.first.starts_with(prefix))
-                found.push_back(variable);
-        }
-        return HostResult::success();
-    }
-    std::optional<std::string> workingDirectory() override { return workingDirectory_; }
-    HostResult inspect(const std::string&, HostEntry&) override { return HostResult::failure(EIO); }
-    HostResult describe(int, HostEntry&) override { return HostResult::failure(EIO); }
-    HostResult listDirectory(const std::string&, std::vector<std::string>&) override {
-        return HostResult::failure(EIO);
-    }
-    HostResult findEntry(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult checkListable(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult openForReading(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult openForWriting(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult create(const std::string&) override { return HostResult::failure(EIO); }
-    HostResult read(int, void*, std::size_t) override { return HostResult::failure(EIO); }
-    HostResult write(int, const void*, std::size_t) override { return HostResult::failure(EIO); }
-    HostResult truncate(int) override { return HostResult::failure(EIO); }
-    HostResult close(int) override { return HostResult::failure(EIO); }
-    void setLockDeadline(std::chrono::steady_clock::time_point) override {}
-};
-
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
     if (testing::hostIsWindows)
         GTEST_SKIP() << "maps POSIX host paths; win32_files_test.cpp maps Windows ones";
-    EnvironmentOnly host;
-    host.variables = {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
-                      {"GRELDOCK_DRIVE_E", "relative/dir"},
-                      {"GRELDOCK_DRIVE_F", ""},
-                      // Only the first variable of a name counts, as for getenv.
-                      {"GRELDOCK_DRIVE_G", "relative"},
-                      {"GRELDOCK_DRIVE_G", "/srv/second"},
-                      {"GRELDOCK_DRIVE_HH", "/srv/two-letters"},
-                      {"GRELDOCK_DRIVE_i", "/srv/lower-case"}};
-    host.workingDirectory_ = "/srv/bbs/node1";
+    // The table asks its host for the environment and the working directory
+    // alone: no call reaches the files beneath.
+    testing::RealFiles real;
+    FaultyFiles beneath(real);
+    testing::EnvironmentFiles host(beneath,
+                                   {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
+                                    {"GRELDOCK_DRIVE_E", "relative/dir"},
+                                    {"GRELDOCK_DRIVE_F", ""},
+                                    // Only the first variable of a name counts, as for getenv.
+                                    {"GRELDOCK_DRIVE_G", "relative"},
+                                    {"GRELDOCK_DRIVE_G", "/srv/second"},
+                                    {"GRELDOCK_DRIVE_HH", "/srv/two-letters"},
+                                    {"GRELDOCK_DRIVE_i", "/srv/lower-case"}},
+                                   "/srv/bbs/node1");
     DriveTable table = DriveTable::fromHost(host);
     EXPECT_TRUE(table.exists('C'));
     EXPECT_EQ(table.hostRoot('C'), "/");
@@ -77,6 +48,8 @@ TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
     EXPECT_FALSE(table.exists('A'));
     EXPECT_EQ(table.currentDrive(), 'D');
     EXPECT_EQ(table.currentDirectory(), std::vector<std::string>{"NODE1"});
+    for (int kind = 0; kind <= static_cast<int>(HostCall::CommitReplacement); ++kind)
+        EXPECT_EQ(beneath.callCount(static_cast<HostCall>(kind)), 0) << "call kind " << kind;
 }
 
 TEST(DosName, ShapesAndRecognisesNames) {
