@@ -135,7 +135,7 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
     const EndingCase& c = GetParam();
     TempTree tree;
     c.setUp(tree);
-    std::map<std::string, EntryState> before = snapshot(tree.root());
+    TreeSnapshot before = snapshot(tree.root());
 
     RealFiles posix;
     TreeFiles host(posix, tree.root());

@@ -224,8 +224,8 @@ inline RunSummary realRunSummary(const std::string& root) {
 }
 
 // Regular files whose bytes or times a real run changed, with their bytes now.
-inline std::map<std::string, std::string> changedFiles(
-    const std::string& root, const std::map<std::string, EntryState>& before) {
+inline std::map<std::string, std::string> changedFiles(const std::string& root,
+                                                       const TreeSnapshot& before) {
     std::map<std::string, std::string> changed;
     for (const auto& [path, state] : snapshot(root)) {
         if (!S_ISREG(state.mode))

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door_helpers.h"
+#include "entry_snapshot.h"
 #include "support/door_board.h"
 #include "support/door_forms.h"
 #include "support/refused_drop_files.h"
@@ -179,11 +180,11 @@ TEST(DoorProgram, TheScreenIsAppendedToTheScreenLog) {
 TEST(DoorProgram, WithoutAConfigurationTheRunEndsInItsConfigurationExit) {
     TempTree tree;
     tree.writeFile("node1/door.sys", "not even a drop file");
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
     DoorProgramRun run = runDoorProgram(tree.root(), {"node1/door.sys"});
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.standardError, bannerBytes + configTrapLines);
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 TEST(DoorProgram, UserNumberOneIsConvertedAndTheRunEndsInTheTemplateExit) {
@@ -215,7 +216,7 @@ TEST_P(DoorProgramRefusals, StatusFourAMessageAndTheTreeUnchanged) {
     writeBoard(tree, 10);
     tree.writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines()));
     layRefusedDropFile(tree, refusal);
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
 
     DoorProgramRun run = runDoorProgram(tree.root(), {refusal.path});
 
@@ -227,7 +228,7 @@ TEST_P(DoorProgramRefusals, StatusFourAMessageAndTheTreeUnchanged) {
     EXPECT_TRUE(run.standardError.starts_with(named)) << run.standardError;
     EXPECT_NE(run.standardError.find(refusal.reasonPart), std::string::npos) << run.standardError;
     EXPECT_EQ(run.standardError.find("GRELDOCK.EXE"), std::string::npos) << "greldock ran";
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(BadInput, DoorProgramRefusals, ::testing::ValuesIn(dropFileRefusals()),
@@ -243,13 +244,13 @@ TEST(DoorProgram, AnUnreadableDropFileIsStatusFour) {
     writeBoard(tree, 10);
     tree.writeFile("node1/door32.sys", crlf(door32Lines));
     chmod(tree.path("node1/door32.sys").c_str(), 0);
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
     DoorProgramRun run = runDoorProgram(tree.root(), {"node1/door32.sys"});
     EXPECT_EQ(run.exitStatus, 4);
     EXPECT_NE(run.standardError.find("node1/door32.sys: cannot be read: Permission denied"),
               std::string::npos)
         << run.standardError;
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 // Another node holds the lock on the board's directory past the wait.
@@ -258,7 +259,7 @@ TEST(DoorProgram, ALockHeldPastTheWaitIsStatusFive) {
     writeBoard(tree, 10);
     tree.writeFile("BBS/TRIBBS.SYS", crlfLines(usualLayoutDropLines()));
     tree.writeFile("node1/door32.sys", crlf(door32Lines));
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
     int held = open(tree.path("BBS").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
@@ -273,7 +274,7 @@ TEST(DoorProgram, ALockHeldPastTheWaitIsStatusFive) {
                                      " for the lock on a file it writes); nothing written"),
               std::string::npos)
         << run.standardError;
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 struct WrongCommand {
@@ -302,13 +303,13 @@ TEST_P(DoorProgramCommandLine, AWrongArgumentIsStatusTwoWithTheUsage) {
     const WrongCommand& wrong = GetParam();
     TempTree tree;
     writeBoard(tree, 10);
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
     DoorProgramRun run = runDoorProgram(tree.root(), wrong.arguments);
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.standardOutput, "");
     EXPECT_NE(run.standardError.find(wrong.messagePart), std::string::npos) << run.standardError;
     EXPECT_NE(run.standardError.find("usage: greldock-door"), std::string::npos);
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(WrongArguments, DoorProgramCommandLine, ::testing::ValuesIn(wrongCommands),
@@ -318,14 +319,14 @@ TEST(DoorProgram, AScreenLogThatCannotBeOpenedIsAWrongArgument) {
     TempTree tree;
     writeBoard(tree, 10);
     tree.writeFile("node1/door32.sys", crlf(door32Lines));
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
     DoorProgramRun run =
         runDoorProgram(tree.root(), {"--screen", "no/such/dir/screen.log", "node1/door32.sys"});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_NE(run.standardError.find("cannot open the screen log no/such/dir/screen.log"),
               std::string::npos)
         << run.standardError;
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 // On a board whose standard error is the caller's screen, a wrong command
@@ -335,7 +336,7 @@ TEST(DoorProgram, AWrongArgumentGoesToTheScreenLogItNames) {
     TempTree tree;
     TempTree logs;
     writeBoard(tree, 10);
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
     const std::string log = logs.path("node{node}.log");
     DoorProgramRun run = runDoorProgram(
         tree.root(), {"--screen", log, "--wait", "soon", "node{node}/door.sys", "2", "17"});
@@ -351,7 +352,7 @@ TEST(DoorProgram, AWrongArgumentGoesToTheScreenLogItNames) {
                    "usage: greldock-door ")))
         << written;
     EXPECT_TRUE(written.ends_with("DROPFILE [NODE [SOCKET]]\r\n")) << written;
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 TEST(DoorProgram, HelpAndVersionGoToStandardOutput) {

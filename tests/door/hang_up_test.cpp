@@ -22,6 +22,7 @@
 #include "console/plain_console.h"
 #include "door/door_run.h"
 #include "door_helpers.h"
+#include "entry_snapshot.h"
 #include "platform/host_clock.h"
 #include "platform/posix_host.h"
 #include "run/notice_run.h"
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, HangUps, ::testing::ValuesIn(hangUps),
 TEST(HangUpsBeforeTheFirstWrite, EndTheDoorAtOnceWithNothingWritten) {
     TempTree tree;
     writeHungUpBoard(tree);
-    std::vector<TreeEntry> before = snapshotOf(tree);
+    TreeSnapshot before = snapshot(tree.root());
     int held = open(tree.path("BBS").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     pid_t child = startQuietProgram(tree.root(), {"--wait", "60", "node1/door32.sys"});
@@ -181,7 +182,7 @@ TEST(HangUpsBeforeTheFirstWrite, EndTheDoorAtOnceWithNothingWritten) {
     waitpid(child, &status, 0);
     close(held);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
-    EXPECT_EQ(snapshotOf(tree), before);
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 // Another program keeps a shared lock on the notice file, as a viewer that

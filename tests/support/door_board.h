@@ -4,10 +4,7 @@
 // configuration, the template, the display directory, and a snapshot of the
 // whole tree to tell that nothing changed.
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "support/sample_bbs.h"
@@ -24,39 +21,6 @@ inline void writeBoard(const TempTree& tree, int unvalidatedLevel) {
                    "C:\\BBS\r\n" + std::to_string(unvalidatedLevel) + "\r\nWELCOME.TXT\r\n");
     tree.writeFile("BBS/WELCOME.TXT", welcomeTemplate);
     tree.makeDirectory("BBS/DISPLAY");
-}
-
-// One entry of a tree as a test compares it: name, kind, size, bytes, mtime.
-struct TreeEntry {
-    std::string path;
-    bool isDirectory = false;
-    std::string content;
-    long long modified = 0;  // nanoseconds
-    bool operator==(const TreeEntry&) const = default;
-};
-
-inline std::vector<TreeEntry> snapshotOf(const TempTree& tree) {
-    std::vector<TreeEntry> entries;
-    for (const std::string& relative : tree.listAll()) {
-        TreeEntry entry;
-        entry.path = relative;
-        namespace fs = std::filesystem;
-        const fs::path path = tree.path(relative);
-        const fs::file_status status = fs::symlink_status(path);
-        entry.isDirectory = fs::is_directory(status);
-        if (fs::is_regular_file(status))
-            entry.content = tree.readFile(relative);
-        std::error_code unknown;  // a link that leads nowhere has no time of its own
-        entry.modified = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             fs::last_write_time(path, unknown).time_since_epoch())
-                             .count();
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-inline void PrintTo(const TreeEntry& entry, std::ostream* out) {
-    *out << entry.path << " (" << entry.content.size() << " bytes)";
 }
 
 // The notice block a run writes, its values spelled as the block shows them.

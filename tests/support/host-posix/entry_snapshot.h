@@ -10,24 +10,32 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace greldock::testing {
 
 // What a tree holds, down to the modification and change times of every entry.
-struct EntryState {
+struct TreeEntry {
     unsigned mode;
     long long size;
     long long modified;
     long long changed;
     std::string content;
-    bool operator==(const EntryState&) const = default;
+    bool operator==(const TreeEntry&) const = default;
 };
+// Every entry of a tree, the top among them, by its host path.
+using TreeSnapshot = std::map<std::string, TreeEntry>;
 
-inline std::map<std::string, EntryState> snapshot(const std::string& root) {
+// A test that finds a tree changed names the entries, not their bytes.
+inline void PrintTo(const TreeEntry& entry, std::ostream* out) {
+    *out << "(" << entry.content.size() << " bytes, mode " << entry.mode << ")";
+}
+
+inline TreeSnapshot snapshot(const std::string& root) {
     namespace fs = std::filesystem;
-    std::map<std::string, EntryState> entries;
+    TreeSnapshot entries;
     std::vector<std::string> paths = {root};
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         paths.push_back(entry.path().string());
@@ -35,9 +43,9 @@ inline std::map<std::string, EntryState> snapshot(const std::string& root) {
     for (const std::string& path : paths) {
         struct stat status {};
         lstat(path.c_str(), &status);
-        EntryState state{status.st_mode, static_cast<long long>(status.st_size),
-                         status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
-                         status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec, ""};
+        TreeEntry state{status.st_mode, static_cast<long long>(status.st_size),
+                        status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec,
+                        status.st_ctim.tv_sec * 1000000000LL + status.st_ctim.tv_nsec, ""};
         if (S_ISREG(status.st_mode)) {
             int descriptor = open(path.c_str(), O_RDONLY);
             std::array<char, 4096> chunk;

@@ -10,34 +10,42 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace greldock::testing {
 
-struct EntryState {
+struct TreeEntry {
     unsigned mode;  // the Windows attributes
     long long size;
     long long modified;
     long long changed;  // Windows keeps no change time: the creation time
     std::string content;
-    bool operator==(const EntryState&) const = default;
+    bool operator==(const TreeEntry&) const = default;
 };
+// Every entry of a tree, the top among them, by its host path.
+using TreeSnapshot = std::map<std::string, TreeEntry>;
+
+// A test that finds a tree changed names the entries, not their bytes.
+inline void PrintTo(const TreeEntry& entry, std::ostream* out) {
+    *out << "(" << entry.content.size() << " bytes, mode " << entry.mode << ")";
+}
 
 inline long long ticksOf(const FILETIME& time) {
     return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
                                   time.dwLowDateTime);
 }
 
-inline std::map<std::string, EntryState> snapshot(const std::string& root) {
+inline TreeSnapshot snapshot(const std::string& root) {
     namespace fs = std::filesystem;
-    std::map<std::string, EntryState> entries;
+    TreeSnapshot entries;
     std::vector<fs::path> paths = {fs::path(root)};
     for (const auto& entry : fs::recursive_directory_iterator(root)) paths.push_back(entry.path());
     for (const fs::path& path : paths) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         GetFileAttributesExW(path.wstring().c_str(), GetFileExInfoStandard, &data);
-        EntryState state{
+        TreeEntry state{
             static_cast<unsigned>(data.dwFileAttributes),
             static_cast<long long>((static_cast<unsigned long long>(data.nFileSizeHigh) << 32) |
                                    data.nFileSizeLow),
