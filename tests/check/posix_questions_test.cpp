@@ -123,18 +123,11 @@ TEST_F(PosixQuestionsTest, LinksResolveToTheAbsolutePathOfWhatTheyLeadTo) {
     EXPECT_EQ(resolved, std::filesystem::canonical(path("BBS/FILE.TXT")).string());
 }
 
-class PosixOpenProbe : public ::testing::TestWithParam<OpenRuleCase> {};
+class PosixOpenProbe : public testing::OpenRuleTest {};
 
 // The check's probe, which takes no lock, meets the rules of the run's opens.
 TEST_P(PosixOpenProbe, RefusesAtOnceWhatTheRunMustNotOpen) {
     const OpenRuleCase& c = GetParam();
-    if (c.needsRoot && ::geteuid() != 0)
-        GTEST_SKIP() << "only root can make an entry another user's";
-    TempTree tree{"greldock-posix"};
-    tree.writeFile("PRIVATE", "private");
-    tree.makeDirectory("DIR");
-    c.plant(tree);
-    ASSERT_EQ(::chmod(tree.path("DIR").c_str(), c.directoryMode), 0);
     PosixFiles files;
     PosixQuestions questions;
     std::string path = tree.path("DIR/F");

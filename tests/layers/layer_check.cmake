@@ -6,15 +6,8 @@ cmake_minimum_required(VERSION 3.25)
 # for the tests of a layer (tests/<layer>/) and the fuzzing harnesses (at the
 # layers fuzz/harness_layers.cmake gives them), which may include too the parts
 # of the test support that reach no layer above theirs.
-include("${SOURCE_DIR}/src/layers.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/layers_below.cmake")
 include("${SOURCE_DIR}/fuzz/harness_layers.cmake")
-foreach(layer IN LISTS GRELDOCK_LAYERS)
-  set(below_${layer} "")
-  foreach(next IN LISTS GRELDOCK_BELOW_${layer})
-    list(APPEND below_${layer} ${next} ${below_${next}})
-  endforeach()
-  list(REMOVE_DUPLICATES below_${layer})
-endforeach()
 
 # The quoted includes of a file.
 function(includes_of file out)

@@ -4,16 +4,9 @@ cmake_minimum_required(VERSION 3.25)
 # in src/layers.cmake only, and each fuzzing harness the layer
 # fuzz/harness_layers.cmake gives it and those below.
 # Run as: cmake -DSOURCE_DIR=<repository> -DGRAPH=<link_graph.cmake> -P link_check.cmake
-include("${SOURCE_DIR}/src/layers.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/layers_below.cmake")
 include("${SOURCE_DIR}/fuzz/harness_layers.cmake")
 include("${GRAPH}")
-foreach(layer IN LISTS GRELDOCK_LAYERS)
-  set(below_${layer} "")
-  foreach(next IN LISTS GRELDOCK_BELOW_${layer})
-    list(APPEND below_${layer} ${next} ${below_${next}})
-  endforeach()
-  list(REMOVE_DUPLICATES below_${layer})
-endforeach()
 
 set(faults "")
 set(checked 0)

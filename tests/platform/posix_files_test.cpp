@@ -368,17 +368,10 @@ TEST_F(PosixFilesTest, ADirectoryLockRefusesASecondHolderWithoutWaiting) {
     EXPECT_GE(third.descriptor(), 0);
 }
 
-class PosixOpenRule : public ::testing::TestWithParam<OpenRuleCase> {};
+class PosixOpenRule : public testing::OpenRuleTest {};
 
 TEST_P(PosixOpenRule, RefusesAtOnceWhatTheRunMustNotOpen) {
     const OpenRuleCase& c = GetParam();
-    if (c.needsRoot && ::geteuid() != 0)
-        GTEST_SKIP() << "only root can make an entry another user's";
-    TempTree tree{"greldock-posix"};
-    tree.writeFile("PRIVATE", "private");
-    tree.makeDirectory("DIR");
-    c.plant(tree);
-    ASSERT_EQ(::chmod(tree.path("DIR").c_str(), c.directoryMode), 0);
     PosixFiles files;
     std::string path = tree.path("DIR/F");
     EXPECT_EQ(openRefusalOf(path, c.forWriting), c.predicted);

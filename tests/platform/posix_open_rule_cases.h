@@ -96,4 +96,21 @@ inline const std::vector<OpenRuleCase>& openRuleCases() {
     return cases;
 }
 
+// A test of one case: the scratch tree laid as the case says, with the
+// entry to open at DIR/F.
+class OpenRuleTest : public ::testing::TestWithParam<OpenRuleCase> {
+  protected:
+    void SetUp() override {
+        const OpenRuleCase& c = GetParam();
+        if (c.needsRoot && ::geteuid() != 0)
+            GTEST_SKIP() << "only root can make an entry another user's";
+        tree.writeFile("PRIVATE", "private");
+        tree.makeDirectory("DIR");
+        c.plant(tree);
+        ASSERT_EQ(::chmod(tree.path("DIR").c_str(), c.directoryMode), 0);
+    }
+
+    TempTree tree{"greldock-posix"};
+};
+
 }  // namespace greldock::testing
