@@ -3,17 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "check/overlay_files.h"
 #include "door/classic_preparation.h"
 #include "door/door_options.h"
 #include "failure/problem.h"
 
 namespace greldock {
 
-// What greldock-door would do before its run, done on the overlay with
-// greldock-door's own steps: the configuration, the drop file read and
-// converted, the classic form's bytes, and their replacement of bbsPath's
-// TRIBBS.SYS, kept in memory. No lock is taken or waited for.
+// What greldock-door would do before its run, as its own run on the check's
+// overlay did it: the configuration, the drop file read and converted, the classic
+// form's bytes, and their replacement of bbsPath's TRIBBS.SYS, kept in memory.
+// No lock is taken or waited for.
 struct DoorPreview {
     DoorOptions options;
     ClassicPreparation preparation;
@@ -28,9 +27,5 @@ struct DoorPreview {
     // not while another node holds the lock past the deadline.
     bool wouldRun() const;
 };
-
-// Does greldock-door's steps on the overlay, which then holds the new
-// TRIBBS.SYS for a dry run to read.
-DoorPreview previewDoor(OverlayFiles& overlay, const DoorOptions& options);
 
 }  // namespace greldock

@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "check/hints.h"
 #include "check/recording_process.h"
 #include "console/console.h"
+#include "door/door_run.h"
+#include "platform/host_clock.h"
 #include "platform/host_path.h"
 #include "run/notice_run.h"
 
@@ -25,6 +32,11 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     result.screen = process.output;
 
     overlay_.onStop({});
+    explainRun(drives, result);
+    return result;
+}
+
+void DryRun::explainRun(const DriveTable& drives, CheckResult& result) {
     result.stop = overlay_.stop();
     result.configFields = fieldsOf(result.record, configChannel, configFields());
     result.callerFields = fieldsOf(result.record, dropFileChannel, callerFields());
@@ -34,21 +46,79 @@ CheckResult DryRun::run(HostFiles& runFiles) {
     result.hints = findHints(result, overlay_, drives);
     result.lockNotes = overlay_.lockNotes();
     result.unanswered = overlay_.unanswered();
-    return result;
 }
 
+namespace {
+
+// The check writes no screen log and no history, the only places the door
+// writes the time of day.
+class FixedClock final : public HostClock {
+  public:
+    std::string timeStamp() override { return "1980-01-01T00:00:00+00:00"; }
+};
+
+// Fills the preview from greldock-door's steps as its run takes them, and
+// hands the notice run to the dry run's record.
+class DoorPreviewRecorder final : public DoorObserver {
+  public:
+    DoorPreviewRecorder(OverlayFiles& overlay, DoorPreview& preview, RunObserver& run,
+                        std::function<void()> runStarts)
+        : overlay_(overlay), preview_(preview), run_(run), runStarts_(std::move(runStarts)) {}
+
+    void prepared(const ClassicPreparation& preparation) override {
+        preview_.preparation = preparation;
+    }
+    // Asked before the replacement, which the overlay then holds in memory.
+    void replacing(const ClassicPreparation& preparation) override {
+        HostEntry entry;
+        preview_.targetExists = overlay_.inspect(preparation.targetHostPath, entry).ok();
+    }
+    void replaced(const Problem& failure) override { preview_.installProblem = failure; }
+    RunObserver* runStarts() override {
+        started_ = true;
+        runStarts_();
+        return &run_;
+    }
+    bool started() const { return started_; }
+
+  private:
+    OverlayFiles& overlay_;
+    DoorPreview& preview_;
+    RunObserver& run_;
+    std::function<void()> runStarts_;
+    bool started_ = false;
+};
+
+}  // namespace
+
 CheckResult DryRun::runAsDoor(const DoorOptions& options) {
-    DoorPreview preview = previewDoor(overlay_, options);
     CheckResult result;
+    DoorPreview& preview = result.door.emplace();
+    preview.options = options;
+    DriveTable drives = DriveTable::fromHost(overlay_);
+    // The drives are looked at as a plain dry run looks at them: as the run
+    // starts, or once the door stopped short of it, to explain a drop file or
+    // a bbsPath that is not found.
+    DoorPreviewRecorder recorder(overlay_, preview, result.record,
+                                 [&] { describeDrives(drives, result); });
+    overlay_.onStop([&] { result.eventsBeforeStop = result.record.events().size(); });
+    RecordingProcess process;
+    FixedClock clock;
+    // The report says why at each step the door would stop: its own lines add nothing.
+    DoorHost host{overlay_, overlay_, process, clock, [](std::string_view) {}, &recorder};
+    runDoor(host, options);
+    overlay_.onStop({});
+    if (!overlay_.directoryLockNotes().empty())
+        preview.nodeLockHolders = overlay_.directoryLockNotes().front().processes;
+    if (!recorder.started())
+        describeDrives(drives, result);
     if (preview.wouldRun()) {
-        result = run();
+        result.screen = overlay_.standardError();
+        explainRun(drives, result);
     } else {
-        // The drives still explain a drop file or a bbsPath that is not found.
-        describeDrives(DriveTable::fromHost(overlay_), result);
         result.unanswered = overlay_.unanswered();
         result.stop = overlay_.stop();
     }
-    result.door = std::move(preview);
     return result;
 }
 

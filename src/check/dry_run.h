@@ -98,14 +98,17 @@ class DryRun {
 
     OverlayFiles& overlay() { return overlay_; }
     CheckResult run() { return run(overlay_); }
-    // What greldock-door would do with a drop file: its steps before the run,
-    // then the run on the converted TRIBBS.SYS, unless it would stop there.
+    // What greldock-door would do with a drop file: greldock-door's own run on
+    // the overlay, its steps before the notice run, then the notice run on the
+    // converted TRIBBS.SYS, unless it would stop there.
     CheckResult runAsDoor(const DoorOptions& options);
     // Runs on a seam that sits on overlay(), for instance one that fails a call.
     CheckResult run(HostFiles& runFiles);
 
   private:
     void describeDrives(const DriveTable& drives, CheckResult& result);
+    // What the run did, once it has ended, from its record and the overlay.
+    void explainRun(const DriveTable& drives, CheckResult& result);
     // Each field the run read, with its bytes cut from what the overlay kept of its file.
     std::optional<ReplayedRecord> fieldsOf(const RunRecord& record, int channel,
                                            std::span<const FieldDefinition> definitions) const;

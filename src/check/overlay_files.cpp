@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "door/door_run.h"
 #include "platform/host_path.h"
 
 namespace greldock {
@@ -109,6 +110,11 @@ OverlayFiles::Handle* OverlayFiles::findHandle(int descriptor) {
     return found == handles_.end() ? nullptr : &found->second;
 }
 
+OverlayFiles::Handle* OverlayFiles::findFileHandle(int descriptor) {
+    Handle* handle = findHandle(descriptor);
+    return handle != nullptr && handle->holdsFile() ? handle : nullptr;
+}
+
 std::optional<HostResult> OverlayFiles::kindOf(const std::string& path, HostFileFacts& facts) {
     HostResult described = questions_.describePath(path, facts);
     if (described.ok() || isAnswer(described.error))
@@ -154,7 +160,7 @@ HostResult OverlayFiles::inspect(const std::string& path, HostEntry& entry) {
 }
 
 HostResult OverlayFiles::describe(int descriptor, HostEntry& entry) {
-    Handle* handle = findHandle(descriptor);
+    Handle* handle = findFileHandle(descriptor);
     if (handle == nullptr)
         return HostResult::failure(EBADF);
     if (handle->hostDescriptor >= 0)
@@ -324,7 +330,7 @@ void OverlayFiles::keepRead(Handle& handle, const void* bytes, std::size_t count
 }
 
 HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
-    Handle* handle = findHandle(descriptor);
+    Handle* handle = findFileHandle(descriptor);
     if (handle == nullptr)
         return HostResult::failure(EBADF);
     if (handle->hostDescriptor >= 0) {
@@ -344,7 +350,11 @@ HostResult OverlayFiles::read(int descriptor, void* buffer, std::size_t size) {
 }
 
 HostResult OverlayFiles::write(int descriptor, const void* buffer, std::size_t size) {
-    Handle* handle = findHandle(descriptor);
+    if (descriptor == standardErrorDescriptor) {
+        standardError_.append(static_cast<const char*>(buffer), size);
+        return HostResult::success(static_cast<long>(size));
+    }
+    Handle* handle = findFileHandle(descriptor);
     if (handle == nullptr || !handle->writable)
         return HostResult::failure(EBADF);
     OverlayFile& file = *handle->file;
@@ -365,7 +375,7 @@ HostResult OverlayFiles::write(int descriptor, const void* buffer, std::size_t s
 }
 
 HostResult OverlayFiles::truncate(int descriptor) {
-    Handle* handle = findHandle(descriptor);
+    Handle* handle = findFileHandle(descriptor);
     if (handle == nullptr)
         return HostResult::failure(EBADF);
     if (!handle->writable)
@@ -388,9 +398,15 @@ HostResult OverlayFiles::close(int descriptor) {
     return closed;
 }
 
-HostResult OverlayFiles::lockDirectory(const std::string& /*path*/,
+HostResult OverlayFiles::lockDirectory(const std::string& path,
                                        std::chrono::steady_clock::time_point /*deadline*/) {
-    return HostResult::failure(ENOTSUP);
+    std::vector<long> holders;
+    askLockHolders(path, holders);
+    if (!holders.empty()) {
+        directoryLockNotes_.push_back({path, holders});
+        return HostResult::failure(EWOULDBLOCK);
+    }
+    return newHandle({});
 }
 
 HostResult OverlayFiles::openForAppending(const std::string& /*path*/) {

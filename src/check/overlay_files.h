@@ -95,6 +95,12 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     const std::vector<UnansweredQuestion>& unanswered() const { return unanswered_; }
     const std::vector<RoomNote>& roomNotes() const { return roomNotes_; }
     const std::vector<LockNote>& lockNotes() const { return lockNotes_; }
+    // The directories whose lock another process held when the run asked for
+    // it, with the holders.
+    const std::vector<LockNote>& directoryLockNotes() const { return directoryLockNotes_; }
+    // What was written to the process's standard error, where greldock-door's
+    // run shows its screen when no screen log is named.
+    const std::string& standardError() const { return standardError_; }
     // The lock holders of a path, for the dry run's own look at the host; a
     // host that cannot tell answers none, and a failed look is noted.
     void askLockHolders(const std::string& path, std::vector<long>& processes);
@@ -123,10 +129,12 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult close(int descriptor) override;
     // The overlay's opens never wait for a lock.
     void setLockDeadline(std::chrono::steady_clock::time_point /*deadline*/) override {}
-    // A dry run takes no lock and appends to no host file: these are refused,
-    // so that nothing of them can reach the host.
+    // A dry run takes no lock: it asks the host who holds it. A lock another
+    // process holds is answered at once as one held past the deadline; else
+    // the value is a descriptor on nothing, for the close that releases it.
     HostResult lockDirectory(const std::string& path,
                              std::chrono::steady_clock::time_point deadline) override;
+    // A dry run appends to no host file: refused, so that nothing reaches the host.
     HostResult openForAppending(const std::string& path) override;
     // A file replaced the way greldock-door replaces the drop file stays in
     // memory: the temporary file is made only here (after the directory was
@@ -169,6 +177,8 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
         bool writable = false;
         std::string hostPath;
         std::size_t readOffset = 0;  // read through this handle so far
+        // A directory lock's handle has no file to read or write.
+        bool holdsFile() const { return hostDescriptor >= 0 || file != nullptr; }
     };
 
     OverlayFile* heldFile(const std::string& path);
@@ -182,6 +192,8 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult mayMakeEntryIn(const std::string& directory);
     HostResult newHandle(Handle handle);
     Handle* findHandle(int descriptor);
+    // The handle of an open file, not of a directory lock.
+    Handle* findFileHandle(int descriptor);
     // The kind of an existing host file, or the host's answer; nothing when the
     // host could not say (noted).
     std::optional<HostResult> kindOf(const std::string& path, HostFileFacts& facts);
@@ -202,6 +214,8 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     std::vector<UnansweredQuestion> unanswered_;
     std::vector<RoomNote> roomNotes_;
     std::vector<LockNote> lockNotes_;
+    std::vector<LockNote> directoryLockNotes_;
+    std::string standardError_;
     std::map<std::string, std::string> readBytes_;  // by the path the file was opened by
 };
 

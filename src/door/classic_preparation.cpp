@@ -104,12 +104,6 @@ std::string roundTripLine(const RoundTripProblem& problem) {
 
 }  // namespace
 
-ClassicPreparation prepareClassicForm(HostFiles& files, const DriveTable& drives,
-                                      const DoorOptions& options) {
-    HostLocator locator(files, drives);
-    return prepareClassicForm(files, locator, options);
-}
-
 ClassicPreparation prepareClassicForm(HostFiles& files, HostLocator& locator,
                                       const DoorOptions& options) {
     ClassicPreparation preparation;

@@ -7,7 +7,6 @@
 #include "door/classic_writer.h"
 #include "door/door_options.h"
 #include "door/drop_file_reader.h"
-#include "platform/drive_table.h"
 #include "platform/host_files.h"
 #include "platform/host_locator.h"
 
@@ -34,10 +33,8 @@ struct ClassicPreparation {
     std::string targetDirectory;        // where the temporary file goes
 };
 
-ClassicPreparation prepareClassicForm(HostFiles& files, const DriveTable& drives,
-                                      const DoorOptions& options);
-// The same, looking paths up with a locator that the run after it shares, so
-// that the run reads no directory again that this read.
+// Paths are looked up with a locator that the run after it shares, so that the
+// run reads no directory again that this read.
 ClassicPreparation prepareClassicForm(HostFiles& files, HostLocator& locator,
                                       const DoorOptions& options);
 

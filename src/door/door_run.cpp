@@ -12,26 +12,19 @@
 #include "door/node_lock.h"
 #include "door/notice_history.h"
 #include "run/notice_run.h"
+#include "textio/optional_observer.h"
 
 namespace greldock {
 
 namespace {
 
-// Sees how the run ends, for the exit status.
-class EndingObserver final : public RunObserver {
-  public:
-    void runEnded(RunEnding ending, int /*exitStatus*/) override { ending_ = ending; }
-    RunEnding ending() const { return ending_; }
-
-  private:
-    RunEnding ending_ = RunEnding::Normal;
-};
-
 // Where a run's own messages go: the screen log when one is named, so that
 // nothing reaches a caller whose line is standard error too, else standard error.
 class DoorOutput {
   public:
-    DoorOutput(DoorHost& host, LockWatch& files) : host_(host), files_(files), kept_(files) {}
+    DoorOutput(DoorHost& host, LockWatch& files) : host_(host), files_(files), kept_(files) {
+        observer_.set(host.observer);
+    }
 
     bool toScreenLog() const { return screen_ != standardErrorDescriptor; }
     int screen() const { return screen_; }
@@ -44,6 +37,7 @@ class DoorOutput {
     const LockWatch& watch() const { return files_; }
     HostProcess& process() { return host_.process; }
     DoorHost& host() { return host_; }
+    DoorObserver& observer() { return *observer_; }
 
     // One line of greldock-door's own; in the screen log it ends in CR LF, as
     // the screen's lines do.
@@ -70,6 +64,7 @@ class DoorOutput {
     KeptRead kept_;  // the configuration, read once for bbsPath and the run
     int screen_ = standardErrorDescriptor;
     std::optional<int> history_;
+    OptionalObserver<DoorObserver> observer_;
 };
 
 // Adds the notice this run wrote, if any, to the history, before another
@@ -107,10 +102,9 @@ int runNotice(DoorOutput& out, HostLocator& locator) {
     DoorProcess process(out.files(), out.screen(), out.process());
     PlainConsole console(process);
     NoticeRun run(out.files(), locator, process, console);
-    EndingObserver observer;
-    run.setObserver(&observer);
+    run.setObserver(out.observer().runStarts());
     run.run();
-    return statusForEnding(observer.ending());
+    return statusForEnding(run.ending());
 }
 
 // Puts the classic form in place under the lock, then runs. Gives the exit status.
@@ -137,12 +131,14 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
     // drop file's spelling: those names serve here too.
     removeStaleTemporaryFiles(out.files(), out.directories(), directory,
                               locator.keptListing(directory));
+    out.observer().replacing(preparation);
     // A hang-up waits for the replacement, so that no temporary file is left;
     // the run then holds it only while it writes a file of its own.
     out.process().holdHangUps();
     Problem failure = replaceHostFile(out.files(), out.directories(), directory,
                                       preparation.targetHostPath, preparation.written->bytes);
     out.process().releaseHangUps();
+    out.observer().replaced(failure);
     int status = doorDropFileRefused;
     if (failure) {
         out.say(failure.reason() + "; the drop file is unchanged");
@@ -170,6 +166,7 @@ int prepareAndRun(DoorOutput& out, const DoorOptions& options) {
     ClassicPreparation preparation = prepareClassicForm(out.files(), locator, options);
     if (preparation.outcome == ClassicPreparation::Outcome::NoConfiguration)
         out.kept().release();
+    out.observer().prepared(preparation);
     out.startLog(options, preparation);
     for (const std::string& warning : preparation.warnings) out.say(warning);
     switch (preparation.outcome) {

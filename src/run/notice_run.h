@@ -34,6 +34,8 @@ class NoticeRun {
 
     // Runs to the end and gives the exit status; the process is the caller's to end.
     int run();
+    // How the run ended, once run() has given its status.
+    RunEnding ending() const { return ending_; }
 
     const TrapState& traps() const { return traps_; }
     // The step under way; it is also the location an untrapped failure reports.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "check_support.h"
 #include "real_host.h"
@@ -129,6 +130,33 @@ TEST(OverlayFiles, RefusesWhatTheHostWouldRefuse) {
     ASSERT_TRUE(overlay.listDirectory(tree.path("BBS"), names).ok());
     EXPECT_THAT(names, Not(Contains("1.BBS")));
     EXPECT_TRUE(overlay.writtenFiles().empty());
+}
+
+// greldock-door's run on the overlay: a free node lock is a descriptor on
+// nothing, and the screen it writes to standard error stays in memory.
+TEST(OverlayFiles, ANodeLockHoldsNothingAndStandardErrorIsKept) {
+    TempTree tree;
+    tree.makeDirectory("BBS");
+    auto before = snapshot(tree.root());
+    RealFiles host;
+    RealQuestions questions;
+    OverlayFiles overlay(host, questions);
+
+    HostResult locked = overlay.lockDirectory(tree.path("BBS"), std::chrono::steady_clock::now());
+    ASSERT_TRUE(locked.ok());
+    int lock = static_cast<int>(locked.value);
+    char byte = 0;
+    HostEntry entry;
+    EXPECT_EQ(overlay.read(lock, &byte, 1).error, EBADF);
+    EXPECT_EQ(overlay.write(lock, &byte, 1).error, EBADF);
+    EXPECT_EQ(overlay.describe(lock, entry).error, EBADF);
+    EXPECT_NE(overlay.truncate(lock).error, 0);
+    EXPECT_TRUE(overlay.close(lock).ok());
+    EXPECT_TRUE(overlay.directoryLockNotes().empty());
+
+    writeAll(overlay, 2, "Checking caller...\r\n");
+    EXPECT_EQ(overlay.standardError(), "Checking caller...\r\n");
+    EXPECT_EQ(snapshot(tree.root()), before);
 }
 
 }  // namespace
