@@ -298,8 +298,14 @@ std::optional<Counts> header(ZoneFileReader& reader, char& version) {
     reader.skip(20);
     Counts counts{};
     for (std::size_t* count : {&counts.utIndicators, &counts.standardIndicators, &counts.leaps,
-                               &counts.transitions, &counts.types, &counts.characters})
-        *count = static_cast<std::size_t>(reader.signedNumber(4) & 0xffffffff);
+                               &counts.transitions, &counts.types, &counts.characters}) {
+        // No count can pass the file's size, and a smaller bound keeps the
+        // sizes reckoned from them within a 32-bit size_t.
+        std::int64_t value = reader.signedNumber(4) & 0xffffffff;
+        if (value > static_cast<std::int64_t>(largestZoneFile))
+            return std::nullopt;
+        *count = static_cast<std::size_t>(value);
+    }
     if (counts.types == 0)
         return std::nullopt;
     return counts;

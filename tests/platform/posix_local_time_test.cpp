@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,40 @@ TEST_F(LocalTimeTest, IsTheLibrarysForEachKindOfSetting) {
     useSetting(nullptr);
     long long now = static_cast<long long>(time(nullptr));
     EXPECT_EQ(shown(localTimeAt(now, {})), shown(libraryLocalTime(now)));
+}
+
+// A zone file of one change, to 3600 seconds ahead at the moment 0, in the
+// first form (32-bit times), with the counts given.
+std::string smallZoneFile(std::uint32_t transitions, unsigned char typeIndex) {
+    std::string bytes = "TZif";
+    bytes.append(16, '\0');
+    for (std::uint32_t count : {0U, 0U, 0U, transitions, 1U, 4U}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += static_cast<char>((count >> shift) & 0xff);
+    }
+    bytes.append(4, '\0');  // the change, at 0
+    bytes += static_cast<char>(typeIndex);
+    bytes += std::string("\0\0\x0e\x10\0\0", 6);  // 3600 ahead, standard time
+    bytes += std::string("CET\0", 4);
+    return bytes;
+}
+
+TEST(LocalTimeZoneFile, RefusesBytesThatAreNoZoneFile) {
+    std::optional<LocalTime> read = localTimeInZoneFile(100, smallZoneFile(1, 0));
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->offsetSeconds, 3600);
+    EXPECT_EQ(read->hour, 1);
+    std::string whole = smallZoneFile(1, 0);
+    const std::string notZoneFiles[] = {
+        "",
+        whole.substr(0, 43),
+        whole.substr(0, whole.size() - 1),
+        "TZiX" + whole.substr(4),
+        smallZoneFile(1, 1),
+        smallZoneFile(0xffffffffU, 0),
+    };
+    for (const std::string& bytes : notZoneFiles)
+        EXPECT_FALSE(localTimeInZoneFile(100, bytes).has_value()) << bytes.size() << " bytes";
 }
 
 }  // namespace
