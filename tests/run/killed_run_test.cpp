@@ -92,15 +92,16 @@ TEST(KilledRuns, LeaveTheOldNoticeOrTheWholeNewOne) {
     ASSERT_EQ(tree.readFile(displayPath), welcome());
 
     std::mt19937 random(20261225);
-    std::uniform_int_distribution<long> delay(0, runTime.count() * 6 / 5);
+    std::uniform_int_distribution<long long> delay(0, runTime.count() * 6 / 5);
     int oldLeft = 0;
     int newLeft = 0;
     int leftovers = 0;
     for (int row = 0; row < 1000; ++row) {
         resetFiles(tree);
         pid_t child = startRun(tree);
-        long microseconds = delay(random);
-        timespec pause{microseconds / 1000000, (microseconds % 1000000) * 1000};
+        long long microseconds = delay(random);
+        timespec pause{static_cast<time_t>(microseconds / 1000000),
+                       static_cast<long>(microseconds % 1000000) * 1000};
         nanosleep(&pause, nullptr);
         kill(child, SIGKILL);
         int status = 0;
