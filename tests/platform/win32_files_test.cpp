@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,110 @@ TEST(Win32Locks, AWriterWaitsForAnotherProcessAndGivesUpAtItsDeadline) {
     EXPECT_TRUE(waited.ok());
     patient.close(static_cast<int>(waited.value));
     EXPECT_EQ(waitForHolder(holder), 0);
+}
+
+// Counts this program's LockFileEx calls, from every thread, while it lives:
+// it points the program's own import of the function at a counter.
+class LockCallCounter {
+  public:
+    LockCallCounter() : slot_(importSlot("LockFileEx")) {
+        EXPECT_NE(slot_, nullptr);
+        if (slot_ == nullptr)
+            return;
+        real = reinterpret_cast<LockFunction>(*slot_);
+        calls = 0;
+        replace(reinterpret_cast<void*>(&counted));
+    }
+    ~LockCallCounter() {
+        if (slot_ != nullptr)
+            replace(reinterpret_cast<void*>(real));
+    }
+    LockCallCounter(const LockCallCounter&) = delete;
+    LockCallCounter& operator=(const LockCallCounter&) = delete;
+
+    int count() const { return calls; }
+
+  private:
+    using LockFunction = BOOL(WINAPI*)(HANDLE, DWORD, DWORD, DWORD, DWORD, LPOVERLAPPED);
+    static inline std::atomic<int> calls{0};
+    static inline LockFunction real = nullptr;
+
+    static BOOL WINAPI counted(HANDLE file, DWORD flags, DWORD reserved, DWORD low, DWORD high,
+                               LPOVERLAPPED from) {
+        ++calls;
+        return real(file, flags, reserved, low, high, from);
+    }
+
+    // The import address table entry through which this program calls a
+    // function of a DLL, found by the function's name.
+    static void** importSlot(const char* function) {
+        auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+        auto* headers = reinterpret_cast<IMAGE_NT_HEADERS*>(
+            base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+        const IMAGE_DATA_DIRECTORY& imports =
+            headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+        for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+             dll->Name != 0; ++dll) {
+            auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+            auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+            for (; name->u1.AddressOfData != 0; ++name, ++slot) {
+                if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal))
+                    continue;
+                auto* byName =
+                    reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+                if (std::strcmp(reinterpret_cast<const char*>(byName->Name), function) == 0)
+                    return reinterpret_cast<void**>(&slot->u1.Function);
+            }
+        }
+        return nullptr;
+    }
+
+    void replace(void* function) {
+        DWORD saved = 0;
+        VirtualProtect(slot_, sizeof *slot_, PAGE_READWRITE, &saved);
+        *slot_ = function;
+        VirtualProtect(slot_, sizeof *slot_, saved, &saved);
+    }
+
+    void** slot_;
+};
+
+// A wait blocks until the lock comes free or the deadline passes: a handful
+// of lock calls in two seconds, where looking again every millisecond makes
+// thousands.
+TEST(Win32Locks, AWaitForALockMakesAHandfulOfLockCalls) {
+    struct Case {
+        const char* what;
+        int heldMilliseconds;
+        int waitMilliseconds;
+        bool had;
+    };
+    const Case cases[] = {
+        {"a lock released after two seconds", 2000, 20000, true},
+        {"a lock held past a two-second deadline", 4000, 2000, false},
+    };
+    for (const Case& c : cases) {
+        TempTree tree;
+        tree.writeFile("1.BBS", "");
+        const std::string path = tree.path("1.BBS");
+        HANDLE holder = holdLock("file", path, c.heldMilliseconds);
+        Win32Files files{std::chrono::milliseconds(c.waitMilliseconds)};
+        int calls = 0;
+        HostResult opened;
+        {
+            LockCallCounter counter;
+            opened = files.openForWriting(path);
+            calls = counter.count();
+        }
+        EXPECT_EQ(opened.ok(), c.had) << c.what;
+        if (opened.ok())
+            files.close(static_cast<int>(opened.value));
+        else
+            EXPECT_TRUE(isLockHeld(opened.error)) << c.what;
+        EXPECT_GE(calls, 2) << c.what;
+        EXPECT_LE(calls, 10) << c.what;
+        EXPECT_EQ(waitForHolder(holder), 0) << c.what;
+    }
 }
 
 TEST(Win32Locks, TheNodeLockIsALockFileThatStaysInTheDirectory) {
