@@ -299,32 +299,39 @@ class LockCallCounter {
 TEST(Win32Locks, AWaitForALockMakesAHandfulOfLockCalls) {
     struct Case {
         const char* what;
+        const char* kind;  // the lock holder's: a file's lock or the node lock
         int heldMilliseconds;
         int waitMilliseconds;
         bool had;
     };
     const Case cases[] = {
-        {"a lock released after two seconds", 2000, 20000, true},
-        {"a lock held past a two-second deadline", 4000, 2000, false},
+        {"a lock released after two seconds", "file", 2000, 20000, true},
+        {"a lock held past a two-second deadline", "file", 4000, 2000, false},
+        {"the node lock released after two seconds", "directory", 2000, 20000, true},
     };
     for (const Case& c : cases) {
         TempTree tree;
         tree.writeFile("1.BBS", "");
-        const std::string path = tree.path("1.BBS");
-        HANDLE holder = holdLock("file", path, c.heldMilliseconds);
+        const bool node = std::string(c.kind) == "directory";
+        const std::string path = node ? tree.root() : tree.path("1.BBS");
+        HANDLE holder = holdLock(c.kind, path, c.heldMilliseconds);
         Win32Files files{std::chrono::milliseconds(c.waitMilliseconds)};
+        Win32SharedDirectory directories;
         int calls = 0;
-        HostResult opened;
+        HostResult locked;
         {
             LockCallCounter counter;
-            opened = files.openForWriting(path);
+            locked = node ? directories.lockDirectory(
+                                path, std::chrono::steady_clock::now() +
+                                          std::chrono::milliseconds(c.waitMilliseconds))
+                          : files.openForWriting(path);
             calls = counter.count();
         }
-        EXPECT_EQ(opened.ok(), c.had) << c.what;
-        if (opened.ok())
-            files.close(static_cast<int>(opened.value));
+        EXPECT_EQ(locked.ok(), c.had) << c.what;
+        if (locked.ok())
+            files.close(static_cast<int>(locked.value));
         else
-            EXPECT_TRUE(isLockHeld(opened.error)) << c.what;
+            EXPECT_TRUE(isLockHeld(locked.error)) << c.what;
         EXPECT_GE(calls, 2) << c.what;
         EXPECT_LE(calls, 10) << c.what;
         EXPECT_EQ(waitForHolder(holder), 0) << c.what;
