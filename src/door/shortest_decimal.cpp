@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace greldock {
 
@@ -106,8 +107,23 @@ WideNumber scaled(std::uint64_t mantissa, int binaryExponent) {
         number.shiftLeft(static_cast<unsigned>(binaryExponent));
         return number;
     }
-    for (int i = 0; i < -binaryExponent; ++i) number.multiply(5);
+    int fives = -binaryExponent;
+    for (; fives >= 13; fives -= 13) number.multiply(1220703125U);  // 5^13
+    for (; fives > 0; --fives) number.multiply(5);
     return number;
+}
+
+// A whole number below 2^53 has no other whole number in its span, and any
+// decimal there but itself has more digits: its shortest digits are its own.
+std::optional<Decimal> wholeDecimal(double value) {
+    if (value >= 9007199254740992.0)  // 2^53
+        return std::nullopt;
+    auto whole = static_cast<std::uint64_t>(value);
+    if (static_cast<double>(whole) != value)
+        return std::nullopt;
+    Decimal decimal{whole, 0};
+    for (; decimal.digits % 10 == 0; decimal.digits /= 10) ++decimal.exponent;
+    return decimal;
 }
 
 // Takes digits off the value and the two ends of the span of decimals that
@@ -217,7 +233,9 @@ std::string shortestDecimal(float value) {
     std::string sign = std::signbit(wide) ? "-" : "";
     if (wide == 0)
         return sign + "0";
-    Decimal decimal = shortestOf(sign.empty() ? wide : -wide);
+    double magnitude = sign.empty() ? wide : -wide;
+    std::optional<Decimal> whole = wholeDecimal(magnitude);
+    Decimal decimal = whole ? *whole : shortestOf(magnitude);
     int count = digitCount(decimal.digits);
     int power = decimal.exponent + count - 1;
     int scientificLength =
@@ -231,7 +249,7 @@ std::string shortestDecimal(float value) {
     // A whole number is written as its exact value, which the shortest digits
     // with zeros after them need not be.
     if (decimal.exponent > 0)
-        return sign + wholeNumber(sign.empty() ? wide : -wide);
+        return sign + wholeNumber(magnitude);
     return sign + plain(digits, decimal.exponent);
 }
 
