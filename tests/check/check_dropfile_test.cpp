@@ -22,6 +22,7 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 // greldock-check's status when greldock-door would refuse the drop file.
 constexpr int doorWouldRefuse = 6;
@@ -142,6 +143,12 @@ TEST_P(RefusedDropFile, GivesItsOwnStatusAndTheReasonAndChangesNothing) {
     EXPECT_THAT(run.output, HasSubstr(refusal.reasonPart));
     EXPECT_THAT(run.output, HasSubstr("exits with status 4"));
     EXPECT_THAT(run.output, Not(HasSubstr("\nRun\n")));
+    // With --show=raw there are no bytes to show: the reason alone is said.
+    ProgramRun raw = runCheckProgram(tree.root(), {"--dropfile", refusal.path, "--show=raw"});
+    EXPECT_EQ(raw.exitStatus, doorWouldRefuse) << raw.output;
+    EXPECT_THAT(raw.output,
+                StartsWith("greldock-check: greldock-door would stop before the run: "));
+    EXPECT_THAT(raw.output, HasSubstr(refusal.reasonPart));
     EXPECT_EQ(snapshot(tree.root()), before);
 }
 
