@@ -101,9 +101,6 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     // What was written to the process's standard error, where greldock-door's
     // run shows its screen when no screen log is named.
     const std::string& standardError() const { return standardError_; }
-    // The lock holders of a path, for the dry run's own look at the host; a
-    // host that cannot tell answers none, and a failed look is noted.
-    void askLockHolders(const std::string& path, std::vector<long>& processes);
     // The first bytes the run read of a file, as far as it read it, at most
     // keptReadCeiling; empty for a file it did not read.
     std::string_view bytesRead(const std::string& path) const;
@@ -200,6 +197,9 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     HostResult stopHere(OverlayStop::Reason reason, const std::string& path, HostFileKind kind);
     HostResult probeWrite(const std::string& path);
     HostResult askDirectory(const std::string& directory);
+    // The lock holders of a path; a host that cannot tell answers none, and a
+    // failed look is noted.
+    void askLockHolders(const std::string& path, std::vector<long>& processes);
     void keepRead(Handle& handle, const void* bytes, std::size_t count);
 
     HostFiles& host_;

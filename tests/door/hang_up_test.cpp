@@ -417,9 +417,14 @@ TEST(NodeLockMessages, SayAWaitOfNoSecondsGaveUpAtOnce) {
         TempTree tree;
         writeHungUpBoard(tree);
         int held = nodeLock ? holdNodeLock(tree) : holdNotice(tree);
+        const auto start = std::chrono::steady_clock::now();
         DoorProgramRun run = runDoorProgram(tree.root(), {"--wait", "0", "node1/door32.sys"});
+        const auto took = std::chrono::steady_clock::now() - start;
         close(held);
         EXPECT_EQ(run.exitStatus, 5);
+        // The node's deadline reaches the run's opens: without it a held
+        // notice would be waited for as long as a run of its own waits.
+        EXPECT_LT(took, writeLockWait / 3) << "node lock " << nodeLock;
         const std::string said = nodeLock ? "another node held the lock on " + tree.path("BBS") +
                                                 ", given up at once (--wait 0) ("
                                           : "the lock on " + tree.path("BBS/DISPLAY/1.BBS") +
