@@ -1,5 +1,7 @@
 // The questions a dry run asks the real host.
 
+#include "check/posix_questions.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "check/host_questions.h"
 #include "platform/lock_table.h"
 #include "platform/posix_calls.h"
 

@@ -2,6 +2,8 @@
 // directory: what each tells, the error number it gives when the host refuses,
 // and the probe of an open meeting the rules of the run's own opens.
 
+#include "check/posix_questions.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "check/host_questions.h"
 #include "platform/host_error.h"
 #include "platform/host_files.h"
 #include "platform/posix_host.h"

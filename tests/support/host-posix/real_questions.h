@@ -2,7 +2,7 @@
 
 // The real answers to the check's questions on the machine the tests run on.
 
-#include "check/host_questions.h"
+#include "check/posix_questions.h"
 
 namespace greldock::testing {
 
