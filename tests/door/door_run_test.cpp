@@ -9,7 +9,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +21,7 @@
 
 #include "door_helpers.h"
 #include "platform/posix_host.h"
+#include "support/child_process.h"
 #include "support/door_board.h"
 #include "support/door_forms.h"
 #include "support/faulty_directory.h"
@@ -311,29 +311,24 @@ TEST(DoorDropFileAccess, AGroupThatCannotBeKeptTakesItsRightsAlong) {
     ASSERT_EQ(chmod(tree.root().c_str(), 0777), 0);
     ASSERT_EQ(chown(old.c_str(), 65534, 0), 0);
     ASSERT_EQ(chmod(old.c_str(), 0664), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    SpawnedRun asNobody = runInChild([&] {
         // As nobody, whose groups hold no group 0.
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(3);
+            return 3;
         PosixFiles files;
         PosixSharedDirectory directories;
         std::string made;
         HostResult created = directories.createTemporary(tree.root(), made);
         if (!created.ok())
-            _exit(4);
+            return 4;
         HostResult matched = directories.matchAccess(static_cast<int>(created.value), old);
         struct stat facts {};
         bool right = matched.ok() && stat(made.c_str(), &facts) == 0 &&
                      (facts.st_mode & 07777) == 0604 && facts.st_gid == 65534;
         unlink(made.c_str());
-        _exit(right ? 0 : 5);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return right ? 0 : 5;
+    });
+    EXPECT_EQ(asNobody.exitStatus, 0);
 }
 
 // Started with rights its user was not given, the door opens nothing, not
@@ -425,13 +420,10 @@ namespace greldock::testing {
 namespace {
 
 // The id of a process that has ended: a child that exits at once.
-pid_t endedProcess() {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return child;
+long endedProcess() {
+    long ended = 0;
+    runInChild([] { return 0; }, [&ended](long child) { ended = child; });
+    return ended;
 }
 
 // A node killed outright leaves its temporary file; the next node clears it,

@@ -26,12 +26,12 @@
 #include "platform/host_clock.h"
 #include "platform/posix_host.h"
 #include "run/notice_run.h"
+#include "support/child_process.h"
 #include "support/door_board.h"
 #include "support/door_forms.h"
 #include "support/door_program.h"
 #include "support/recording_process.h"
 #include "support/sample_bbs.h"
-#include "support/spawn_options.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
 

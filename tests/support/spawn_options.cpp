@@ -103,19 +103,6 @@ void closeInheritedDescriptors() {
     _exit(121);
 }
 
-// How a child that waitpid reported on ended.
-SpawnedRun endingOf(pid_t child) {
-    SpawnedRun result;
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status))
-        result.exitStatus = WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        result.endingSignal = WTERMSIG(status);
-    return result;
-}
-
 std::string readToEnd(int descriptor) {
     std::string bytes;
     std::array<char, 4096> chunk;
@@ -186,27 +173,9 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
         output = readToEnd(plan.readEnd);
         close(plan.readEnd);
     }
-    SpawnedRun result = endingOf(child);
+    SpawnedRun result = waitForChild(child);
     result.output = std::move(output);
     return result;
-}
-
-SpawnedRun runInChild(const std::function<int()>& work,
-                      const std::function<void(long child)>& whileRunning) {
-    pid_t child = fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        int status = 126;
-        try {
-            status = work();
-        } catch (...) {
-        }
-        _exit(status);
-    }
-    if (whileRunning)
-        whileRunning(child);
-    return endingOf(child);
 }
 
 }  // namespace greldock::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
+
 namespace greldock::testing {
 
 // Where a spawned program's standard output goes.
@@ -21,13 +23,6 @@ struct SpawnOptions {
     std::optional<unsigned long long> openFileLimit;
     // The soft limit on the size of a file the child writes, in bytes (POSIX only).
     std::optional<unsigned long long> fileSizeLimit;
-};
-
-// What a spawned run gave; output is empty unless it was captured.
-struct SpawnedRun {
-    int exitStatus = -1;   // -1 when a signal ended the process
-    int endingSignal = 0;  // the signal that ended it, or 0
-    std::string output;
 };
 
 // One program to start. The child's standard input is /dev/null, no descriptor
@@ -61,14 +56,6 @@ struct ProcessCall {
 
 // The one place the tests start a process: runs it to its end.
 SpawnedRun spawnProcess(const ProcessCall& call);
-
-// Runs work in a child process of the test (POSIX only), which ends with the
-// status work gives, or 126 when work throws, so that the child never goes
-// back into the test framework; whileRunning, when given, runs in the test
-// meanwhile with the child's process id. The one place a test forks to run
-// code of its own rather than a program.
-SpawnedRun runInChild(const std::function<int()>& work,
-                      const std::function<void(long child)>& whileRunning = {});
 
 // How to start a built program (GRELDOCK_BINARY, GRELDOCK_CHECK_BINARY or
 // GRELDOCK_DOOR_BINARY): the file to exec and the whole argument vector,
