@@ -140,16 +140,27 @@ BOARD_SETTING=$(windows_path "$board") LOGS_SETTING=$(windows_path "$unpacked/lo
     /^set "HISTORY=/ { print "set \"HISTORY=" ENVIRON["LOGS_SETTING"] "\\NOTICES.LOG\"\r"; next }
     { print }' "$node_cmd" >"$node_cmd.new"
 mv "$node_cmd.new" "$node_cmd"
-node_status=0
-(cd "$board" && wine cmd /c "$(windows_path "$node_cmd")" 1 'NODE1\DOOR32.SYS' </dev/null >/dev/null 2>&1) ||
-    node_status=$?
+# Runs the node batch file for node 1 and a drop file; node_status is its
+# status. Wine's own start now and then fails a program it starts (see
+# cmake/toolchains/wine-launcher.sh): a status other than the one expected is
+# shown with what Wine said, and the batch file is run once more.
+run_node() {
+    local expected=$1 drop=$2 attempt
+    for attempt in 1 2; do
+        node_status=0
+        (cd "$board" && wine cmd /c "$(windows_path "$node_cmd")" 1 "$drop" </dev/null \
+            >/dev/null 2>"$unpacked/node-wine.log") || node_status=$?
+        [ "$node_status" -eq "$expected" ] && return
+        echo "GRELDOCK-NODE.CMD with $drop ended with status $node_status, not $expected (try $attempt); Wine said:"
+        cat "$unpacked/node-wine.log"
+    done
+}
+run_node 0 'NODE1\DOOR32.SYS'
 [ "$node_status" -eq 0 ] || { echo "GRELDOCK-NODE.CMD ended with status $node_status" >&2; exit 1; }
 [ -s "$board/bbs/display/57.BBS" ] && grep -aq 'Ann Newcomer' "$board/bbs/display/1.BBS" &&
     grep -aq $'node 1, user 57\r$' "$unpacked/logs/NOTICES.LOG" && [ -s "$unpacked/logs/NODE1.LOG" ] ||
     { echo "GRELDOCK-NODE.CMD did not run the door as its settings say" >&2; exit 1; }
-node_status=0
-(cd "$board" && wine cmd /c "$(windows_path "$node_cmd")" 1 'NODE1\NONE.SYS' </dev/null >/dev/null 2>&1) ||
-    node_status=$?
+run_node 4 'NODE1\NONE.SYS'
 [ "$node_status" -eq 4 ] || { echo "GRELDOCK-NODE.CMD handed on status $node_status, not the door's 4" >&2; exit 1; }
 echo "GRELDOCK-NODE.CMD: runs the door for its node and hands on its status"
 rm -rf "$unpacked"
