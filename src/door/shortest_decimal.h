@@ -9,8 +9,8 @@ namespace greldock {
 // even one on an exact tie, plain or with an exponent (1e+30) whichever is
 // shorter, plain on a tie, and a whole number spelled out exactly; "-0" for
 // negative zero. These are the bytes std::to_chars gives for the double, made
-// without its tables, which would double what the door maps of its own file.
-// The value must be finite.
+// without its tables, which would add a tenth to what the door maps of its
+// own file on every run. The value must be finite.
 std::string shortestDecimal(float value);
 
 }  // namespace greldock
