@@ -77,6 +77,12 @@ std::string descriptorName(int descriptor) {
     return "/proc/self/fd/" + std::to_string(descriptor);
 }
 
+// Whether the host names descriptors so (it has /proc), asked once a process.
+bool descriptorsHaveNames() {
+    static const bool named = ::access("/proc/self/fd", F_OK) == 0;
+    return named;
+}
+
 // Interrupts a blocking lock at the deadline: the lock call then fails with
 // EINTR. The timer fires again every few milliseconds after the deadline, in
 // case its first signal came in the moment before the lock call began.
@@ -292,8 +298,7 @@ HostResult PosixFiles::openReplacement(int descriptor, const std::string& path) 
     }));
     if (replacement < 0)
         return HostResult::failure(errno);
-    if (!takesAccessOf(replacement, old) ||
-        ::access(descriptorName(replacement).c_str(), F_OK) != 0) {
+    if (!takesAccessOf(replacement, old) || !descriptorsHaveNames()) {
         ::close(replacement);
         return HostResult::failure(ENOTSUP);
     }

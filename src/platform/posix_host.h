@@ -75,6 +75,9 @@ class PosixProcess final : public HostProcess {
     void releaseHangUps() override;
     void awaitKeyPress() override;
     bool elevatedBySetId() override;
+
+  private:
+    std::optional<bool> elevated_;
 };
 
 // The host's own clock and time zone.

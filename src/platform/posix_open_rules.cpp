@@ -97,10 +97,10 @@ HostResult openWithoutWaiting(const std::string& path, int flags, mode_t mode = 
         [&] { return ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode); }));
 }
 
-// Reads and writes of the file wait again as those of a file on disk do.
-HostResult waitingAgain(int descriptor) {
-    int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags < 0 || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+// Reads and writes of the file wait again as those of a file on disk do. The
+// flags are the open's own, so they need not be asked for first.
+HostResult waitingAgain(int descriptor, int openFlags) {
+    if (::fcntl(descriptor, F_SETFL, openFlags & ~O_NONBLOCK) != 0) {
         int error = errno;
         ::close(descriptor);
         return HostResult::failure(error);
@@ -142,7 +142,7 @@ std::optional<HostResult> openLookedAt(const std::string& path, const Look& look
         ::close(descriptor);
         return std::nullopt;
     }
-    return waitingAgain(descriptor);
+    return waitingAgain(descriptor, flags);
 }
 
 // A new file: O_EXCL follows no link, so the file is the one made here.
@@ -150,7 +150,7 @@ HostResult createNew(const std::string& path, int accessFlags) {
     HostResult created = openWithoutWaiting(path, accessFlags | O_CREAT | O_EXCL, 0666);
     if (!created.ok())
         return created;
-    return waitingAgain(static_cast<int>(created.value));
+    return waitingAgain(static_cast<int>(created.value), accessFlags);
 }
 
 // A link that leads nowhere, followed to make the file it names: the file
@@ -163,7 +163,7 @@ HostResult createThroughLink(const std::string& path, int accessFlags) {
     struct stat made {};
     if (::fstat(descriptor, &made) != 0 || !S_ISREG(made.st_mode) || made.st_nlink > 1)
         return refusedAfterOpen(descriptor);
-    return waitingAgain(descriptor);
+    return waitingAgain(descriptor, accessFlags);
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ HostResult openToRead(const std::string& path) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !sameFile(status, looked))
         return refusedAfterOpen(descriptor);
-    return waitingAgain(descriptor);
+    return waitingAgain(descriptor, O_RDONLY);
 }
 
 namespace {

@@ -207,8 +207,11 @@ void PosixProcess::awaitKeyPress() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
+// The ids never change while the program runs, so they are asked once.
 bool PosixProcess::elevatedBySetId() {
-    return getuid() != geteuid() || getgid() != getegid();
+    if (!elevated_)
+        elevated_ = getuid() != geteuid() || getgid() != getegid();
+    return *elevated_;
 }
 
 std::unique_ptr<HostProcess> nativeProcess() {
