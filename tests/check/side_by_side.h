@@ -9,7 +9,6 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "check/dry_run.h"
 #include "check/report.h"
@@ -27,6 +27,7 @@
 #include "real_host.h"
 #include "run/notice_run.h"
 #include "support/check/tree_questions.h"
+#include "support/child_process.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
 
@@ -145,43 +146,21 @@ constexpr int cannotDropStatus = 77;
 // back. A prepare step runs first, still privileged; text from it ends the child.
 inline ChildOutcome inChild(const std::function<std::string()>& work, unsigned seconds,
                             std::string& text, const std::function<std::string()>& prepare = {}) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return ChildOutcome::Crashed;
-    pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
+    SpawnedRun run = runInChildWithOutput([&](std::string& out) {
         alarm(seconds);
-        std::string out = prepare ? prepare() : std::string();
+        out = prepare ? prepare() : std::string();
         if (out.empty() && !becomeUnprivileged())
-            _exit(cannotDropStatus);
+            return cannotDropStatus;
         if (out.empty())
             out = work();
-        std::size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = write(pipeEnds[1], out.data() + done, out.size() - done);
-            if (n <= 0)
-                _exit(1);
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(pipeEnds[1]);
-    text.clear();
-    char chunk[4096];
-    ssize_t n;
-    while ((n = read(pipeEnds[0], chunk, sizeof chunk)) > 0)
-        text.append(chunk, static_cast<std::size_t>(n));
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) {
-        return WTERMSIG(status) == SIGALRM ? ChildOutcome::TimedOut : ChildOutcome::Crashed;
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == cannotDropStatus)
+        return 0;
+    });
+    text = std::move(run.output);
+    if (run.endingSignal != 0)
+        return run.endingSignal == SIGALRM ? ChildOutcome::TimedOut : ChildOutcome::Crashed;
+    if (run.exitStatus == cannotDropStatus)
         return ChildOutcome::CouldNotDropPrivileges;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildOutcome::Ended
-                                                         : ChildOutcome::Crashed;
+    return run.exitStatus == 0 ? ChildOutcome::Ended : ChildOutcome::Crashed;
 }
 
 inline RunSummary dryRunSummary(const std::string& root) {

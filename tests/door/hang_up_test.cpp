@@ -178,10 +178,9 @@ TEST(HangUpsBeforeTheFirstWrite, EndTheDoorAtOnceWithNothingWritten) {
     // The node finds the lock held within a moment; it then waits for up to a minute.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(child, SIGHUP);
-    int status = 0;
-    waitpid(child, &status, 0);
+    SpawnedRun run = waitForChild(child);
     close(held);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP);
+    EXPECT_EQ(run.endingSignal, SIGHUP);
     EXPECT_EQ(snapshot(tree.root()), before);
 }
 
@@ -210,15 +209,14 @@ struct Ending {
 std::optional<Ending> endingWithin(pid_t child, std::chrono::steady_clock::time_point since,
                                    std::chrono::seconds limit) {
     while (std::chrono::steady_clock::now() - since < limit) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child)
-            return Ending{WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+        if (std::optional<SpawnedRun> ended = childIfEnded(child))
+            return Ending{ended->endingSignal,
                           std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now() - since)};
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    waitForChild(child);
     return std::nullopt;
 }
 
@@ -300,7 +298,7 @@ TEST_P(HangUpsWhileWaiting, EndTheProgramAtOnceWithEveryFileWhole) {
     pid_t child = startQuietProgram(tree.root(), arguments, hangUp.binary);
     // Time enough to reach the wait, even under an emulator; it lasts 30 seconds.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "ended before the hang-up";
+    ASSERT_FALSE(childIfEnded(child)) << "ended before the hang-up";
     const auto hungUp = std::chrono::steady_clock::now();
     kill(child, hangUp.signal);
     std::optional<Ending> ending = endingWithin(child, hungUp, std::chrono::seconds(5));
@@ -401,7 +399,7 @@ TEST(NodeLockMessages, NameTheFileTheHoldingNodeWaitsFor) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     DoorProgramRun second = runDoorProgram(tree.root(), {"--wait", "1", "node1/door32.sys"});
     kill(first, SIGHUP);
-    waitpid(first, nullptr, 0);
+    waitForChild(first);
     close(viewer);
     EXPECT_EQ(second.exitStatus, 5);
     EXPECT_NE(second.standardError.find("another node held the lock on " + tree.path("BBS") +

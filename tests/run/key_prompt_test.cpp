@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,27 +31,26 @@ class Terminal {
   public:
     explicit Terminal(const std::string& driveC) {
         ProgramCommand command = builtProgramCommand(GRELDOCK_BINARY);
-        std::vector<char*> arguments;
-        for (std::string& word : command.arguments) arguments.push_back(word.data());
-        arguments.push_back(nullptr);
-        std::string drive = "GRELDOCK_DRIVE_C=" + driveC;
-        char* environment[] = {drive.data(), nullptr};
-        child_ = forkpty(&master_, nullptr, nullptr, nullptr);
-        if (child_ == 0) {
-            if (chdir(driveC.c_str()) != 0)
-                _exit(120);
-            execve(command.path.c_str(), arguments.data(), environment);
-            _exit(121);
-        }
+        ProcessCall call;
+        call.program = command.path;
+        call.arguments = command.arguments;
+        call.environment = {{"GRELDOCK_DRIVE_C=" + driveC}};
+        call.workingDirectory = driveC;
+        call.onTerminal = true;
+        RunningProcess started = startProcess(call);
+        child_ = static_cast<pid_t>(started.id);
+        master_ = started.terminal;
     }
     ~Terminal() {
         if (child_ > 0 && !exited_) {
             kill(child_, SIGKILL);
-            waitpid(child_, nullptr, 0);
+            waitForChild(child_);
         }
         if (master_ >= 0)
             close(master_);
     }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
 
     // Reads what the program shows until a text appears or time runs out.
     bool waitFor(const std::string& text, std::chrono::milliseconds limit) {
@@ -78,10 +76,8 @@ class Terminal {
     }
     void signal(int number) const { kill(child_, number); }
     bool running() {
-        int status;
-        pid_t done = waitpid(child_, &status, WNOHANG);
-        if (done == child_)
-            record(status);
+        if (std::optional<SpawnedRun> ended = childIfEnded(child_))
+            record(*ended);
         return !exited_;
     }
     // Waits for the program's end and gives its status, or -1 after the limit.
@@ -103,10 +99,10 @@ class Terminal {
     }
 
   private:
-    void record(int status) {
+    void record(const SpawnedRun& ended) {
         exited_ = true;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        status_ = ended.exitStatus;
+        signal_ = ended.endingSignal;
     }
 
     int master_ = -1;

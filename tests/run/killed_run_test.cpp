@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,11 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 
 #include "real_host.h"
 #include "run/notice_run.h"
+#include "support/child_process.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
@@ -56,18 +57,20 @@ void resetFiles(const TempTree& tree) {
     std::filesystem::remove(tree.path(displayPath));
 }
 
-// Starts a run in a child process, with its screen output thrown away.
-pid_t startRun(const TempTree& tree) {
-    pid_t child = fork();
-    if (child == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        RealFiles host;
-        TreeFiles files(host, tree.root());
-        RealProcess process;
-        _exit(runGreldock(files, process));
-    }
-    return child;
+// Runs greldock in a child process, with its screen output thrown away;
+// whileRunning, when given, runs in the test meanwhile with the child's id.
+SpawnedRun runInAChild(const TempTree& tree,
+                       const std::function<void(long child)>& whileRunning = {}) {
+    return runInChild(
+        [&] {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            RealFiles host;
+            TreeFiles files(host, tree.root());
+            RealProcess process;
+            return runGreldock(files, process);
+        },
+        whileRunning);
 }
 
 std::chrono::microseconds longestRun(const TempTree& tree) {
@@ -75,10 +78,9 @@ std::chrono::microseconds longestRun(const TempTree& tree) {
     for (int i = 0; i < 5; ++i) {
         resetFiles(tree);
         auto start = std::chrono::steady_clock::now();
-        int status = 0;
-        waitpid(startRun(tree), &status, 0);
+        SpawnedRun run = runInAChild(tree);
         longest = std::max(longest, std::chrono::steady_clock::now() - start);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(run.exitStatus, 0);
     }
     return std::chrono::duration_cast<std::chrono::microseconds>(longest);
 }
@@ -98,14 +100,13 @@ TEST(KilledRuns, LeaveTheOldNoticeOrTheWholeNewOne) {
     int leftovers = 0;
     for (int row = 0; row < 1000; ++row) {
         resetFiles(tree);
-        pid_t child = startRun(tree);
         long long microseconds = delay(random);
-        timespec pause{static_cast<time_t>(microseconds / 1000000),
-                       static_cast<long>(microseconds % 1000000) * 1000};
-        nanosleep(&pause, nullptr);
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
+        runInAChild(tree, [microseconds](long child) {
+            timespec pause{static_cast<time_t>(microseconds / 1000000),
+                           static_cast<long>(microseconds % 1000000) * 1000};
+            nanosleep(&pause, nullptr);
+            kill(static_cast<pid_t>(child), SIGKILL);
+        });
 
         SCOPED_TRACE("row " + std::to_string(row) + ", killed after " +
                      std::to_string(microseconds) + " us");

@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <stdexcept>
 #include <utility>
 
@@ -28,8 +29,9 @@ struct ChildPlan {
     std::vector<char*> environmentPointers;  // empty: the test's own environment
     std::string workingDirectory;
     int outputDescriptor = -1;  // becomes standard output
+    int errorDescriptor = -1;   // becomes standard error when not -1
     bool captureErrors = false;
-    int readEnd = -1;  // the test's end of a captured pipe, closed in the child
+    bool onTerminal = false;  // the three standard streams are a terminal already
     std::optional<unsigned long long> openFileLimit;
     std::optional<unsigned long long> fileSizeLimit;
     std::optional<unsigned> userId;
@@ -56,16 +58,22 @@ void closeInheritedDescriptors() {
     for (int descriptor = 3; descriptor < highest; ++descriptor) close(descriptor);
 }
 
-[[noreturn]] void runChild(const ChildPlan& plan) {
-    if (plan.readEnd >= 0)
-        close(plan.readEnd);
+void redirectStandardStreams(const ChildPlan& plan) {
     if (dup2(plan.outputDescriptor, STDOUT_FILENO) < 0)
         _exit(122);
-    if (plan.captureErrors && dup2(plan.outputDescriptor, STDERR_FILENO) < 0)
+    int errors = plan.errorDescriptor;
+    if (errors < 0 && plan.captureErrors)
+        errors = plan.outputDescriptor;
+    if (errors >= 0 && dup2(errors, STDERR_FILENO) < 0)
         _exit(122);
     int nothing = open("/dev/null", O_RDONLY);
     if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0)
         _exit(122);
+}
+
+[[noreturn]] void runChild(const ChildPlan& plan) {
+    if (!plan.onTerminal)
+        redirectStandardStreams(plan);
     closeInheritedDescriptors();
     signal(SIGPIPE, SIG_DFL);
     if (!plan.workingDirectory.empty() && chdir(plan.workingDirectory.c_str()) != 0)
@@ -118,32 +126,93 @@ std::string readToEnd(int descriptor) {
     return bytes;
 }
 
-// Opens where the child's standard output goes: plan.outputDescriptor, and
-// plan.readEnd when the test reads it.
-void openOutput(OutputTarget target, ChildPlan& plan) {
-    if (target == OutputTarget::DevFull) {
-        plan.outputDescriptor = open("/dev/full", O_WRONLY | O_CLOEXEC);
-        if (plan.outputDescriptor < 0)
-            throw std::runtime_error("cannot open /dev/full");
-        return;
+std::string contentOf(std::FILE* file) {
+    std::string bytes;
+    std::rewind(file);
+    std::array<char, 4096> chunk;
+    std::size_t got;
+    while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+        bytes.append(chunk.data(), got);
+    std::fclose(file);
+    return bytes;
+}
+
+// One of the child's outputs: the descriptor the child writes to, and what
+// the test keeps to read it back.
+struct OpenedOutput {
+    int childEnd = -1;          // -1: the test's own
+    int readEnd = -1;           // a pipe's end that the test reads
+    std::FILE* file = nullptr;  // a temporary file read back after the end
+
+    // After the fork: closes the child's end unless it is the file the test
+    // reads back, which goes into kept; gives a pipe's end to read, or -1.
+    int keepOpen(std::FILE*& kept) const {
+        if (file == nullptr && childEnd >= 0)
+            close(childEnd);
+        kept = file;
+        return readEnd;
+    }
+};
+
+int openDevice(const char* path) {
+    int descriptor = open(path, O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw std::runtime_error(std::string("cannot open ") + path);
+    return descriptor;
+}
+
+OpenedOutput openOutput(OutputTarget target) {
+    OpenedOutput output;
+    switch (target) {
+        case OutputTarget::DevFull:
+            output.childEnd = openDevice("/dev/full");
+            return output;
+        case OutputTarget::Discarded:
+            output.childEnd = openDevice("/dev/null");
+            return output;
+        case OutputTarget::TemporaryFile:
+            output.file = std::tmpfile();
+            if (output.file == nullptr)
+                throw std::runtime_error("tmpfile failed");
+            output.childEnd = fileno(output.file);
+            return output;
+        case OutputTarget::Captured:
+        case OutputTarget::ClosedPipe:
+            break;
     }
     int pipeEnds[2] = {-1, -1};
     if (pipe2(pipeEnds, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
-    plan.outputDescriptor = pipeEnds[1];
-    plan.readEnd = pipeEnds[0];
+    output.childEnd = pipeEnds[1];
+    output.readEnd = pipeEnds[0];
     if (target == OutputTarget::ClosedPipe) {
         // No reader is left before the program writes its first byte.
         close(pipeEnds[0]);
-        plan.readEnd = -1;
+        output.readEnd = -1;
     }
+    return output;
+}
+
+RunningProcess startOnTerminal(const ChildPlan& plan) {
+    RunningProcess process;
+    pid_t child = forkpty(&process.terminal, nullptr, nullptr, nullptr);
+    if (child < 0)
+        throw std::runtime_error("forkpty failed");
+    if (child == 0)
+        runChild(plan);
+    process.id = child;
+    return process;
 }
 
 }  // namespace
 
-SpawnedRun spawnProcess(const ProcessCall& call) {
+RunningProcess startProcess(const ProcessCall& call) {
     if (call.arguments.empty())
         throw std::invalid_argument("no program to spawn");
+    if (call.errorOutput == OutputTarget::Captured)
+        throw std::invalid_argument("standard error apart is not read from a pipe");
+    if (call.errorOutput && call.captureErrors)
+        throw std::invalid_argument("standard error goes apart or into the output, not both");
     ChildPlan plan;
     plan.arguments = call.arguments;
     plan.argumentPointers = pointersTo(plan.arguments);
@@ -153,13 +222,21 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     }
     plan.workingDirectory = call.workingDirectory;
     plan.captureErrors = call.captureErrors;
+    plan.onTerminal = call.onTerminal;
     plan.openFileLimit = call.openFileLimit;
     plan.fileSizeLimit = call.fileSizeLimit;
     plan.userId = call.userId;
     plan.timeLimitSeconds = call.timeLimitSeconds;
     plan.program = call.program;
     plan.beforeExec = call.beforeExec;
-    openOutput(call.output, plan);
+    if (call.onTerminal)
+        return startOnTerminal(plan);
+    OpenedOutput output = openOutput(call.output);
+    OpenedOutput errors;
+    if (call.errorOutput)
+        errors = openOutput(*call.errorOutput);
+    plan.outputDescriptor = output.childEnd;
+    plan.errorDescriptor = errors.childEnd;
 
     pid_t child = fork();
     if (child < 0)
@@ -167,15 +244,33 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
     if (child == 0)
         runChild(plan);
 
-    close(plan.outputDescriptor);
+    RunningProcess process;
+    process.id = child;
+    process.outputPipe = output.keepOpen(process.outputFile);
+    errors.keepOpen(process.errorFile);
+    return process;
+}
+
+SpawnedRun finishProcess(RunningProcess& process) {
     std::string output;
-    if (plan.readEnd >= 0) {
-        output = readToEnd(plan.readEnd);
-        close(plan.readEnd);
+    if (process.outputPipe >= 0) {
+        output = readToEnd(process.outputPipe);
+        close(process.outputPipe);
+        process.outputPipe = -1;
     }
-    SpawnedRun result = waitForChild(child);
-    result.output = std::move(output);
+    SpawnedRun result = waitForChild(process.id);
+    result.output = process.outputFile != nullptr ? contentOf(process.outputFile) : output;
+    if (process.errorFile != nullptr)
+        result.errors = contentOf(process.errorFile);
+    process.outputFile = process.errorFile = nullptr;
     return result;
+}
+
+SpawnedRun spawnProcess(const ProcessCall& call) {
+    if (call.onTerminal)
+        throw std::invalid_argument("a program on a terminal needs startProcess and a reader");
+    RunningProcess process = startProcess(call);
+    return finishProcess(process);
 }
 
 }  // namespace greldock::testing

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@ enum class OutputTarget {
     Captured,    // a pipe that the test reads to the end
     ClosedPipe,  // a pipe whose reading end is closed before the program starts
     DevFull,     // /dev/full: every write fails for lack of room
+    // POSIX only:
+    Discarded,      // /dev/null
+    TemporaryFile,  // an unnamed file, read back after the end: a program's own
+                    // children that keep it open cannot hold the test up
 };
 
 // How to run the built program beyond what runProgram offers.
@@ -41,6 +46,13 @@ struct ProcessCall {
     std::string workingDirectory;
     OutputTarget output = OutputTarget::Captured;
     bool captureErrors = false;  // standard error goes into the same capture
+    // Where standard error goes apart from standard output, read into the
+    // run's errors; none keeps the test's own (POSIX only; not Captured,
+    // whose second pipe nobody would read meanwhile).
+    std::optional<OutputTarget> errorOutput;
+    // The child's standard input, output and error are a new pseudo-terminal
+    // in place of all of the above, its master end the test's (POSIX only).
+    bool onTerminal = false;
     std::optional<unsigned long long> openFileLimit;
     std::optional<unsigned long long> fileSizeLimit;
     // The user the child runs as, with a group of the same number and no
@@ -56,6 +68,22 @@ struct ProcessCall {
 
 // The one place the tests start a process: runs it to its end.
 SpawnedRun spawnProcess(const ProcessCall& call);
+
+// A process startProcess started, until finishProcess.
+struct RunningProcess {
+    long id = -1;
+    int terminal = -1;  // the master end of its terminal, the caller's to close
+    int outputPipe = -1;
+    std::FILE* outputFile = nullptr;
+    std::FILE* errorFile = nullptr;
+};
+
+// Starts a process as spawnProcess does and gives it back while it runs, for
+// a test that signals it meanwhile or runs several at once (POSIX only).
+// finishProcess waits for its end; with nothing to read back, waitForChild
+// with its id does as well.
+RunningProcess startProcess(const ProcessCall& call);
+SpawnedRun finishProcess(RunningProcess& process);
 
 // How to start a built program (GRELDOCK_BINARY, GRELDOCK_CHECK_BINARY or
 // GRELDOCK_DOOR_BINARY): the file to exec and the whole argument vector,

@@ -156,6 +156,11 @@ SpawnedRun spawnProcess(const ProcessCall& call) {
         throw std::invalid_argument("Windows has no limit on file sizes to set");
     if (call.userId || call.timeLimitSeconds)
         throw std::invalid_argument("a user id and an alarm are POSIX only");
+    if (call.errorOutput || call.onTerminal || call.output == OutputTarget::Discarded ||
+        call.output == OutputTarget::TemporaryFile)
+        throw std::invalid_argument(
+            "standard error apart, a terminal, and /dev/null or "
+            "a temporary file as the output are POSIX only");
     if (call.output == OutputTarget::DevFull)
         return spawnOnFullDevice(call);
     SECURITY_ATTRIBUTES plain{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
