@@ -26,8 +26,8 @@
 #include "check/report.h"
 #include "check/run_record.h"
 #include "console/plain_console.h"
+#include "real_questions.h"
 #include "run/notice_run.h"
-#include "support/check/tree_questions.h"
 #include "support/drive_files.h"
 #include "support/recording_process.h"
 #include "support/scratch.h"
@@ -228,8 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(dryBefore == realBefore, "the two trees are laid alike");
 
     DriveFiles dryHost(dryDrive);
-    testing::TreeQuestions dryQuestions(dryHost.environment());
-    DryRun dryRun(dryHost, dryQuestions);
+    testing::RealQuestions dryQuestions;
+    DryRun dryRun(dryHost, dryHost.environment(), dryQuestions);
     CheckResult predicted = dryRun.run();
     formatReport(predicted, true);
     require(snapshotTree(dryDrive) == dryBefore, "the dry run changes nothing");
@@ -240,7 +240,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DriveFiles realHost(realDrive);
     testing::RecordingProcess process;
     PlainConsole console(process);
-    NoticeRun run(realHost, process, console);
+    NoticeRun run(realHost, realHost.environment(), process, console);
     RunRecord record;
     run.setObserver(&record);
     run.run();

@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DriveFiles files(top + "/c");
         testing::RecordingProcess process;
         PlainConsole console(process);
-        NoticeRun run(files, process, console);
+        NoticeRun run(files, files.environment(), process, console);
         status = run.run();
         shown = process.output;
         require(run.channels().openNumbers().empty(), "every channel is closed at the end");

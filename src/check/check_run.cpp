@@ -51,15 +51,15 @@ int printRefusal(HostProcess& process, const CheckResult& result) {
 
 }  // namespace
 
-int runCheck(HostProcess& process, HostFiles& files, HostQuestions& questions,
-             const CheckOptions& options) {
+int runCheck(HostProcess& process, HostFiles& files, HostEnvironment& environment,
+             HostQuestions& questions, const CheckOptions& options) {
     // Elevated, --dropfile would show anyone the lines of the owner's files.
     if (process.elevatedBySetId()) {
         sayError(process, std::string(setIdRefusal));
         return usageStatus;
     }
     try {
-        DryRun dryRun(files, questions);
+        DryRun dryRun(files, environment, questions);
         CheckResult result = options.door ? dryRun.runAsDoor(*options.door) : dryRun.run();
         if (options.raw && result.door && !result.door->wouldRun())
             return printRefusal(process, result);

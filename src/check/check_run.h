@@ -4,6 +4,7 @@
 
 #include "check/check_options.h"
 #include "check/host_questions.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 
@@ -16,7 +17,7 @@ inline constexpr std::string_view checkMessagePrefix = "greldock-check: ";
 // greldock's or as greldock-door's, then the report or the raw bytes on
 // standard output, and the reason for a stop on standard error. Run
 // set-user-ID or set-group-ID it looks at nothing. Gives the exit status.
-int runCheck(HostProcess& process, HostFiles& files, HostQuestions& questions,
-             const CheckOptions& options);
+int runCheck(HostProcess& process, HostFiles& files, HostEnvironment& environment,
+             HostQuestions& questions, const CheckOptions& options);
 
 }  // namespace greldock

@@ -20,13 +20,13 @@ namespace greldock {
 
 CheckResult DryRun::run(HostFiles& runFiles) {
     CheckResult result;
-    DriveTable drives = DriveTable::fromHost(overlay_);
+    DriveTable drives = DriveTable::fromHost(overlay_, overlay_);
     describeDrives(drives, result);
     overlay_.onStop([&] { result.eventsBeforeStop = result.record.events().size(); });
 
     RecordingProcess process;
     std::unique_ptr<Console> console = openConsole(process);
-    NoticeRun noticeRun(runFiles, process, *console);
+    NoticeRun noticeRun(runFiles, overlay_, process, *console);
     noticeRun.setObserver(&result.record);
     noticeRun.run();
     result.screen = process.output;
@@ -95,7 +95,7 @@ CheckResult DryRun::runAsDoor(const DoorOptions& options) {
     CheckResult result;
     DoorPreview& preview = result.door.emplace();
     preview.options = options;
-    DriveTable drives = DriveTable::fromHost(overlay_);
+    DriveTable drives = DriveTable::fromHost(overlay_, overlay_);
     // The drives are looked at as a plain dry run looks at them: as the run
     // starts, or once the door stopped short of it, to explain a drop file or
     // a bbsPath that is not found.
@@ -105,7 +105,7 @@ CheckResult DryRun::runAsDoor(const DoorOptions& options) {
     RecordingProcess process;
     FixedClock clock;
     // The report says why at each step the door would stop: its own lines add nothing.
-    DoorHost host{overlay_, overlay_, process, clock, [](std::string_view) {}, &recorder};
+    DoorHost host{overlay_, overlay_, overlay_, process, clock, [](std::string_view) {}, &recorder};
     runDoor(host, options);
     overlay_.onStop({});
     if (!overlay_.directoryLockNotes().empty())
@@ -126,7 +126,7 @@ void DryRun::describeDrives(const DriveTable& drives, CheckResult& result) {
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         if (!drives.exists(letter))
             continue;
-        std::optional<std::string> value = overlay_.environment(DriveTable::variableName(letter));
+        std::optional<std::string> value = overlay_.variable(DriveTable::variableName(letter));
         // C: is the default root unless its variable named an absolute directory.
         bool mapped = value.has_value() && isAbsoluteHostPath(*value);
         DriveLine line{letter, drives.hostRoot(letter), mapped, false, false};

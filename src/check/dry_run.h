@@ -94,7 +94,8 @@ struct CheckResult {
 // host is only looked at, and gathers what the run did and why.
 class DryRun {
   public:
-    DryRun(HostFiles& host, HostQuestions& questions) : overlay_(host, questions) {}
+    DryRun(HostFiles& host, HostEnvironment& environment, HostQuestions& questions)
+        : overlay_(host, environment, questions) {}
 
     OverlayFiles& overlay() { return overlay_; }
     CheckResult run() { return run(overlay_); }

@@ -36,7 +36,6 @@ enum class HostQuestion {
     ResolveLinks,
     OpenWithoutWaiting,
     OpenRefusal,
-    Environment,
     LockHolders,
 };
 
@@ -61,8 +60,6 @@ class HostQuestions {
     // Which rule of the host's opens, if any, refuses a path to the run now.
     virtual HostResult openRefusal(const std::string& path, bool forWriting,
                                    OpenRefusal& refusal) = 0;
-    // One environment variable's value; nothing when it is not set.
-    virtual std::optional<std::string> environment(const std::string& name) = 0;
     // The other processes that hold a lock on the file or directory a path
     // names now, as the host's lock table shows them, without taking or waiting
     // for a lock; the value is their number. ENOSYS where the host keeps no

@@ -134,12 +134,12 @@ HostResult OverlayFiles::stopHere(OverlayStop::Reason reason, const std::string&
     return HostResult::failure(EFBIG);
 }
 
-std::optional<std::string> OverlayFiles::environment(const std::string& name) {
-    return questions_.environment(name);
+std::optional<std::string> OverlayFiles::variable(const std::string& name) {
+    return environment_.variable(name);
 }
 
 std::optional<std::string> OverlayFiles::workingDirectory() {
-    return host_.workingDirectory();
+    return environment_.workingDirectory();
 }
 
 HostResult OverlayFiles::inspect(const std::string& path, HostEntry& entry) {
@@ -508,11 +508,10 @@ HostResult OverlayFiles::resolveLinks(const std::string& path, std::string& reso
     return questions_.resolveLinks(path, resolved);
 }
 
-HostResult OverlayFiles::listEnvironment(const std::string& prefix,
-                                         std::vector<std::pair<std::string, std::string>>& found) {
+HostResult OverlayFiles::listEnvironment(const std::string& prefix, Variables& found) {
     // The drives of the run come from this list: without it the check cannot
     // say which drives the run would have.
-    HostResult listed = host_.listEnvironment(prefix, found);
+    HostResult listed = environment_.listEnvironment(prefix, found);
     if (!listed.ok())
         noteUnanswered(HostCall::ListEnvironment, prefix + "*", listed.error);
     return listed;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/host_questions.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/shared_directory.h"
 
@@ -80,9 +81,13 @@ struct RoomNote {
 // and search access for the effective ids, a read-only or full file system).
 // A file the run only writes is never read. The host's opens never wait, and
 // refuse a FIFO before they open it, so the overlay never blocks.
-class OverlayFiles final : public HostFiles, public SharedDirectory, public HostQuestions {
+class OverlayFiles final : public HostFiles,
+                           public HostEnvironment,
+                           public SharedDirectory,
+                           public HostQuestions {
   public:
-    OverlayFiles(HostFiles& host, HostQuestions& questions) : host_(host), questions_(questions) {}
+    OverlayFiles(HostFiles& host, HostEnvironment& environment, HostQuestions& questions)
+        : host_(host), environment_(environment), questions_(questions) {}
     OverlayFiles(const OverlayFiles&) = delete;
     OverlayFiles& operator=(const OverlayFiles&) = delete;
     ~OverlayFiles() override;
@@ -110,7 +115,7 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     // Whether an error is the host's answer about a path rather than a failure to answer.
     static bool isAnswer(int error);
 
-    std::optional<std::string> environment(const std::string& name) override;
+    std::optional<std::string> variable(const std::string& name) override;
     std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
@@ -161,8 +166,7 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
         return questions_.lockHolders(path, processes);
     }
     HostResult openRefusal(const std::string& path, bool forWriting, OpenRefusal& refusal) override;
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override;
+    HostResult listEnvironment(const std::string& prefix, Variables& found) override;
 
   private:
     // An open descriptor of this layer: a host descriptor for reading a host
@@ -203,6 +207,7 @@ class OverlayFiles final : public HostFiles, public SharedDirectory, public Host
     void keepRead(Handle& handle, const void* bytes, std::size_t count);
 
     HostFiles& host_;
+    HostEnvironment& environment_;
     HostQuestions& questions_;
     std::map<std::string, OverlayFile> files_;  // by hostPathKey of the host path
     std::vector<std::string> order_;            // their keys in the order of first open

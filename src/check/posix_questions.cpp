@@ -108,13 +108,6 @@ HostResult PosixQuestions::openRefusal(const std::string& path, bool forWriting,
     return HostResult::success();
 }
 
-std::optional<std::string> PosixQuestions::environment(const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    if (value == nullptr)
-        return std::nullopt;
-    return std::string(value);
-}
-
 // Linux shows every lock of the system in /proc/locks, the device of a file
 // by its major and minor numbers.
 HostResult PosixQuestions::lockHolders(const std::string& path, std::vector<long>& processes) {

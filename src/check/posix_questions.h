@@ -17,7 +17,6 @@ class PosixQuestions final : public HostQuestions {
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     HostResult openRefusal(const std::string& path, bool forWriting, OpenRefusal& refusal) override;
-    std::optional<std::string> environment(const std::string& name) override;
     HostResult lockHolders(const std::string& path, std::vector<long>& processes) override;
 };
 

@@ -604,8 +604,6 @@ void addFiles(const CheckResult& result, bool showFiles, std::string& out) {
 
 std::string callName(HostQuestion call) {
     switch (call) {
-        case HostQuestion::Environment:
-            return "read an environment variable";
         case HostQuestion::DescribePath:
             return "stat (the kind and size of a file)";
         case HostQuestion::CheckAccess:

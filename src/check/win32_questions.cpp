@@ -132,19 +132,6 @@ HostResult Win32Questions::openRefusal(const std::string& path, bool forWriting,
     return HostResult::success();
 }
 
-std::optional<std::string> Win32Questions::environment(const std::string& name) {
-    std::wstring wideName = wideFromUtf8(name);
-    DWORD needed = GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
-    if (needed == 0)
-        return std::nullopt;
-    std::wstring value(needed, L'\0');
-    DWORD got = GetEnvironmentVariableW(wideName.c_str(), value.data(), needed);
-    if (got >= needed)
-        return std::nullopt;  // changed between the two calls
-    value.resize(got);
-    return utf8FromWide(value);
-}
-
 std::unique_ptr<HostQuestions> nativeQuestions() {
     return std::make_unique<Win32Questions>();
 }

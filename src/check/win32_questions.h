@@ -18,7 +18,6 @@ class Win32Questions final : public HostQuestions {
     HostResult resolveLinks(const std::string& path, std::string& resolved) override;
     HostResult openWithoutWaiting(const std::string& path, bool forWriting) override;
     HostResult openRefusal(const std::string& path, bool forWriting, OpenRefusal& refusal) override;
-    std::optional<std::string> environment(const std::string& name) override;
     // Windows can tell whether a file is locked only by trying to lock it.
     HostResult lockHolders(const std::string& /*path*/, std::vector<long>& processes) override {
         processes.clear();

@@ -158,7 +158,7 @@ int installAndRun(DoorOutput& out, HostLocator& locator, const DoorOptions& opti
 int prepareAndRun(DoorOutput& out, const DoorOptions& options) {
     // One drive table and one set of kept directory listings for the whole
     // process: the run looks up the same directories that the steps before it did.
-    DriveTable drives = DriveTable::fromHost(out.files());
+    DriveTable drives = DriveTable::fromHost(out.host().environment, out.files());
     HostLocator locator(out.files(), drives);
     // The first file read is the configuration: the run reads the bytes
     // bbsPath came from again, without the host, unless they gave no bbsPath.

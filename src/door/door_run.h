@@ -9,6 +9,7 @@
 #include "door/door_status.h"
 #include "failure/problem.h"
 #include "platform/host_clock.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/shared_directory.h"
@@ -40,6 +41,7 @@ class DoorObserver {
 // What a door run works with.
 struct DoorHost {
     HostFiles& files;
+    HostEnvironment& environment;  // the drive table's variables and working directory
     SharedDirectory& directories;  // the node lock, the drop file's replacement, the screen log
     HostProcess& process;          // its interrupt keys; nothing is written to its standard output
     HostClock& clock;              // the time of each run's first line in the screen log

@@ -44,13 +44,13 @@ std::size_t DriveTable::slot(char letter) {
     return static_cast<std::size_t>(letter - 'A');
 }
 
-DriveTable DriveTable::fromHost(HostFiles& files) {
+DriveTable DriveTable::fromHost(HostEnvironment& environment, HostFiles& files) {
     // One pass over the environment rather than a look-up per letter: a run
     // starts with this, and the environment may be long. The first variable of
     // a name counts, as for getenv. An environment that cannot be listed maps
     // no drive.
     std::vector<std::pair<std::string, std::string>> variables;
-    if (!files.listEnvironment(std::string(variablePrefix), variables).ok())
+    if (!environment.listEnvironment(std::string(variablePrefix), variables).ok())
         variables.clear();
     std::array<bool, 26> seen{};
     std::vector<std::pair<char, std::string>> roots;
@@ -65,7 +65,7 @@ DriveTable DriveTable::fromHost(HostFiles& files) {
     }
     DriveTable table;
     for (const auto& [letter, root] : hostDefaultDrives(files)) table.roots_[slot(letter)] = root;
-    table.mapRoots(roots, files.workingDirectory().value_or(""));
+    table.mapRoots(roots, environment.workingDirectory().value_or(""));
     return table;
 }
 
@@ -113,11 +113,11 @@ void DriveTable::findCurrentDirectory(const std::string& workingDirectory) {
     currentDirectory_ = names;
 }
 
-HostResult DriveTable::ignoredVariables(HostFiles& files,
+HostResult DriveTable::ignoredVariables(HostEnvironment& environment,
                                         std::vector<IgnoredDriveVariable>& found) {
     found.clear();
     std::vector<std::pair<std::string, std::string>> variables;
-    HostResult listed = files.listEnvironment(std::string(variablePrefix), variables);
+    HostResult listed = environment.listEnvironment(std::string(variablePrefix), variables);
     if (!listed.ok())
         return listed;
     for (const auto& [name, value] : variables) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 
 namespace greldock {
@@ -28,14 +29,15 @@ struct IgnoredDriveVariable {
 // The current drive is the mapped drive that holds the working directory.
 class DriveTable {
   public:
-    static DriveTable fromHost(HostFiles& files);
+    static DriveTable fromHost(HostEnvironment& environment, HostFiles& files);
     // A table for tests: the roots by letter, and the host working directory.
     static DriveTable fromRoots(const std::vector<std::pair<char, std::string>>& roots,
                                 const std::string& workingDirectory);
 
     // Every GRELDOCK_DRIVE_ variable of the environment that fromHost passes
     // over, in the environment's order. The table itself never needs them.
-    static HostResult ignoredVariables(HostFiles& files, std::vector<IgnoredDriveVariable>& found);
+    static HostResult ignoredVariables(HostEnvironment& environment,
+                                       std::vector<IgnoredDriveVariable>& found);
     // The prefix of every drive variable's name.
     static constexpr std::string_view variablePrefix = "GRELDOCK_DRIVE_";
     // The name of the variable that maps drive letter.

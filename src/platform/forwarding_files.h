@@ -17,7 +17,6 @@ class ForwardingFiles : public HostFiles {
   public:
     explicit ForwardingFiles(HostFiles& host) : host_(host) {}
 
-    std::optional<std::string> workingDirectory() override { return host_.workingDirectory(); }
     HostResult inspect(const std::string& path, HostEntry& entry) override {
         return host_.inspect(path, entry);
     }
@@ -52,10 +51,6 @@ class ForwardingFiles : public HostFiles {
     }
     HostResult commitReplacement(int replacement, const std::string& path) override {
         return host_.commitReplacement(replacement, path);
-    }
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override {
-        return host_.listEnvironment(prefix, found);
     }
 
   protected:

@@ -55,6 +55,7 @@ enum class HostCall {
     Truncate,
     Close,
     ListEnvironment,
+    ReadVariable,
     OpenReplacement,
     CommitReplacement,
 };
@@ -69,7 +70,6 @@ class HostFiles {
   public:
     virtual ~HostFiles() = default;
 
-    virtual std::optional<std::string> workingDirectory() = 0;
     // Looks at the entry a path names, following links.
     virtual HostResult inspect(const std::string& path, HostEntry& entry) = 0;
     virtual HostResult listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
@@ -119,11 +119,6 @@ class HostFiles {
     virtual HostResult commitReplacement(int /*replacement*/, const std::string& /*path*/) {
         return HostResult::failure(ENOTSUP);
     }
-
-    // Every environment variable whose name begins with a prefix, in the order
-    // the environment holds them.
-    virtual HostResult listEnvironment(const std::string& prefix,
-                                       std::vector<std::pair<std::string, std::string>>& found) = 0;
 };
 
 // The host files of the machine the program is built for, for the programs'

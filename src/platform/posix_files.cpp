@@ -23,8 +23,6 @@
 #include "platform/posix_calls.h"
 #include "platform/posix_host.h"
 
-extern char** environ;
-
 namespace greldock {
 
 namespace {
@@ -115,13 +113,6 @@ class LockAlarm {
 };
 
 }  // namespace
-
-std::optional<std::string> PosixFiles::workingDirectory() {
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr)
-        return std::nullopt;
-    return std::string(buffer);
-}
 
 HostResult PosixFiles::inspect(const std::string& path, HostEntry& entry) {
     struct stat status {};
@@ -321,22 +312,6 @@ HostResult PosixFiles::commitReplacement(int replacement, const std::string& pat
         int error = errno;
         ::unlink(named.c_str());
         return HostResult::failure(error);
-    }
-    return HostResult::success();
-}
-
-HostResult PosixFiles::listEnvironment(const std::string& prefix,
-                                       std::vector<std::pair<std::string, std::string>>& found) {
-    found.clear();
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        // Compared in place: most of the environment is passed over.
-        if (std::strncmp(*entry, prefix.c_str(), prefix.size()) != 0)
-            continue;
-        std::string_view variable = *entry;
-        std::size_t equals = variable.find('=');
-        if (equals == std::string_view::npos)
-            continue;
-        found.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
     }
     return HostResult::success();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host_clock.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/shared_directory.h"
@@ -19,7 +20,6 @@ class PosixFiles final : public HostFiles {
     // lockWait: how long an open for writing waits for another process's lock.
     explicit PosixFiles(std::chrono::milliseconds lockWait = writeLockWait) : lockWait_(lockWait) {}
 
-    std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
@@ -37,14 +37,20 @@ class PosixFiles final : public HostFiles {
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         lockDeadline_ = deadline;
     }
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override;
 
   private:
     HostResult lockedForWriting(const std::string& path, HostResult opened) const;
 
     std::chrono::milliseconds lockWait_;
     std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
+};
+
+// The real process's working directory and environment, through POSIX calls.
+class PosixEnvironment final : public HostEnvironment {
+  public:
+    std::optional<std::string> workingDirectory() override;
+    HostResult listEnvironment(const std::string& prefix, Variables& found) override;
+    std::optional<std::string> variable(const std::string& name) override;
 };
 
 // The real host's shared directories, through POSIX calls.

@@ -100,18 +100,6 @@ Win32Files::Win32Files(std::chrono::milliseconds lockWait) : lockWait_(lockWait)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-std::optional<std::string> Win32Files::workingDirectory() {
-    DWORD needed = GetCurrentDirectoryW(0, nullptr);
-    if (needed == 0)
-        return std::nullopt;
-    std::wstring directory(needed, L'\0');
-    DWORD got = GetCurrentDirectoryW(needed, directory.data());
-    if (got == 0 || got >= needed)
-        return std::nullopt;
-    directory.resize(got);
-    return utf8FromWide(directory);
-}
-
 HostResult Win32Files::inspect(const std::string& path, HostEntry& entry) {
     // No access asked for: the entry's facts only, even of a file another
     // process holds; a directory opens only with backup semantics.
@@ -311,31 +299,6 @@ HostResult Win32Files::close(int descriptor) {
     // Closing the handle releases its lock.
     if (CloseHandle(handle) == 0)
         return lastWindowsFailure();
-    return HostResult::success();
-}
-
-// Windows variable names do not depend on case: greldock_drive_d is the
-// variable GRELDOCK_DRIVE_D, and is listed under that name.
-HostResult Win32Files::listEnvironment(const std::string& prefix,
-                                       std::vector<std::pair<std::string, std::string>>& found) {
-    found.clear();
-    LPWCH block = GetEnvironmentStringsW();
-    if (block == nullptr)
-        return lastWindowsFailure();
-    for (const wchar_t* entry = block; *entry != L'\0';) {
-        std::wstring_view variable(entry);
-        entry += variable.size() + 1;
-        // "=C:=C:\BBS" and its like are the shell's current directories, no variables.
-        std::size_t equals = variable.find(L'=', 1);
-        if (variable.starts_with(L'=') || equals == std::wstring_view::npos)
-            continue;
-        std::string name = utf8FromWide(variable.substr(0, equals));
-        if (name.size() < prefix.size() ||
-            !equalIgnoringAsciiCase(std::string_view(name).substr(0, prefix.size()), prefix))
-            continue;
-        found.emplace_back(toDosUpper(name), utf8FromWide(variable.substr(equals + 1)));
-    }
-    FreeEnvironmentStringsW(block);
     return HostResult::success();
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/host_clock.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/shared_directory.h"
@@ -21,7 +22,6 @@ class Win32Files final : public HostFiles {
     // lockWait: how long an open for writing waits for another process's lock.
     explicit Win32Files(std::chrono::milliseconds lockWait = writeLockWait);
 
-    std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
@@ -34,8 +34,6 @@ class Win32Files final : public HostFiles {
     HostResult write(int descriptor, const void* buffer, std::size_t size) override;
     HostResult truncate(int descriptor) override;
     HostResult close(int descriptor) override;
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override;
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         lockDeadline_ = deadline;
     }
@@ -45,6 +43,14 @@ class Win32Files final : public HostFiles {
 
     std::chrono::milliseconds lockWait_;
     std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
+};
+
+// The real process's working directory and environment, through Win32 calls.
+class Win32Environment final : public HostEnvironment {
+  public:
+    std::optional<std::string> workingDirectory() override;
+    HostResult listEnvironment(const std::string& prefix, Variables& found) override;
+    std::optional<std::string> variable(const std::string& name) override;
 };
 
 class Win32Process final : public HostProcess {

@@ -13,10 +13,11 @@
 
 namespace greldock {
 
-NoticeRun::NoticeRun(HostFiles& files, HostProcess& process, Console& console)
+NoticeRun::NoticeRun(HostFiles& files, HostEnvironment& environment, HostProcess& process,
+                     Console& console)
     : process_(process),
       console_(console),
-      ownLookUp_(std::in_place, files),
+      ownLookUp_(std::in_place, environment, files),
       channels_(files, ownLookUp_->locator),
       end_(traps_, channels_, console_, process_) {
     channels_.holdHangUpsWhileWriting(&process_);
@@ -134,9 +135,9 @@ void NoticeRun::untrapped(FailureNumber number) {
     end_.endAfterUntrappedFailure(number);
 }
 
-int runGreldock(HostFiles& files, HostProcess& process) {
+int runGreldock(HostFiles& files, HostEnvironment& environment, HostProcess& process) {
     std::unique_ptr<Console> console = openConsole(process);
-    NoticeRun run(files, process, *console);
+    NoticeRun run(files, environment, process, *console);
     return run.run();
 }
 

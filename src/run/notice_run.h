@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "platform/drive_table.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_locator.h"
 #include "platform/host_process.h"
@@ -26,7 +27,8 @@ namespace greldock {
 class NoticeRun {
   public:
     // A run with its own drive table, from the host's environment.
-    NoticeRun(HostFiles& files, HostProcess& process, Console& console);
+    NoticeRun(HostFiles& files, HostEnvironment& environment, HostProcess& process,
+              Console& console);
     // A run that looks its paths up with a locator of the process, its drive
     // table and the directory listings it keeps, so that what the steps before
     // the run read of the host is not read again.
@@ -62,8 +64,8 @@ class NoticeRun {
 
     // The drive table and locator of a run that has them of its own.
     struct OwnLookUp {
-        explicit OwnLookUp(HostFiles& files)
-            : drives(DriveTable::fromHost(files)), locator(files, drives) {}
+        OwnLookUp(HostEnvironment& environment, HostFiles& files)
+            : drives(DriveTable::fromHost(environment, files)), locator(files, drives) {}
         DriveTable drives;
         HostLocator locator;
     };
@@ -84,6 +86,6 @@ class NoticeRun {
 // signals held from its start until its files are closed, so that a caller's
 // hang-up cannot cut the notice or the display file short; one that came then
 // ends the process by its default action. Otherwise gives the exit status.
-int runGreldock(HostFiles& files, HostProcess& process);
+int runGreldock(HostFiles& files, HostEnvironment& environment, HostProcess& process);
 
 }  // namespace greldock

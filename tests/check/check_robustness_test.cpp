@@ -20,9 +20,10 @@
 #include "check_program.h"
 #include "check_support.h"
 #include "platform/posix_host.h"
+#include "real_questions.h"
 #include "support/check/faulty_questions.h"
-#include "support/check/tree_questions.h"
 #include "support/door_forms.h"
+#include "support/faulty_environment.h"
 #include "support/faulty_files.h"
 #include "support/spawn_options.h"
 #include "support/tree_files.h"
@@ -55,13 +56,14 @@ TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
     };
     PosixFiles posix;
     TreeFiles tree_files(posix, tree.root());
-    TreeQuestions tree_questions(tree_files.environment());
+    RealQuestions tree_questions;
 
     std::map<Call, int> counts;
     {
         FaultyFiles counting(tree_files);
+        FaultyEnvironment countingEnvironment(tree_files.environment(), counting.plan());
         FaultyQuestions countingQuestions(tree_questions, counting.plan());
-        DryRun clean(counting, countingQuestions);
+        DryRun clean(counting, countingEnvironment, countingQuestions);
         CheckResult result = clean.run();
         ASSERT_EQ(exitStatusOf(result), normalEndStatus) << formatReport(result, false);
         for (const Call& call : questions)
@@ -72,9 +74,10 @@ TEST(CheckFaultSweep, EachOwnQuestionFailedInTurnIsReportedAndChangesNothing) {
         ASSERT_GT(counts[call], 0) << "the tree asks no question of kind " << kindNumber(call);
         for (int nth = 1; nth <= counts[call]; ++nth) {
             FaultyFiles faults(tree_files);
+            FaultyEnvironment faultyEnvironment(tree_files.environment(), faults.plan());
             FaultyQuestions faultyQuestions(tree_questions, faults.plan());
             std::visit([&](auto kind) { faults.failCall(kind, nth, EIO); }, call);
-            DryRun dryRun(faults, faultyQuestions);
+            DryRun dryRun(faults, faultyEnvironment, faultyQuestions);
             CheckResult result = dryRun.run();
             std::string report = formatReport(result, true);
             SCOPED_TRACE("call kind " + std::to_string(kindNumber(call)) + ", number " +
@@ -161,8 +164,8 @@ TEST(CheckRobustness, AWrittenFileBeyondTheCeilingStopsTheCheckAndSaysSo) {
     tree.writeFile("BBS/WELCOME.TXT", big);
     PosixFiles posix;
     TreeFiles host(posix, tree.root());
-    TreeQuestions questions(host.environment());
-    DryRun dryRun(host, questions);
+    RealQuestions questions;
+    DryRun dryRun(host, host.environment(), questions);
     CheckResult result = dryRun.run();
     std::string report = formatReport(result, false);
     EXPECT_EQ(exitStatusOf(result), stoppedStatus);

@@ -12,7 +12,7 @@
 #include "check/dry_run.h"
 #include "entry_snapshot.h"
 #include "real_host.h"
-#include "support/check/tree_questions.h"
+#include "real_questions.h"
 #include "support/sample_bbs.h"
 #include "support/temp_tree.h"
 #include "support/tree_files.h"
@@ -61,8 +61,8 @@ inline void copyTree(const TempTree& from, const TempTree& to) {
 inline CheckResult dryRunOf(const TempTree& tree) {
     RealFiles posix;
     TreeFiles host(posix, tree.root());
-    TreeQuestions questions(host.environment());
-    DryRun dryRun(host, questions);
+    RealQuestions questions;
+    DryRun dryRun(host, host.environment(), questions);
     return dryRun.run();
 }
 

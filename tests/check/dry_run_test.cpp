@@ -19,8 +19,8 @@ using namespace std::string_literals;
 #include "check_support.h"
 #include "console/console.h"
 #include "real_host.h"
+#include "real_questions.h"
 #include "run/notice_run.h"
-#include "support/check/tree_questions.h"
 #include "support/faulty_files.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
@@ -120,7 +120,7 @@ RealRun runReally(const TempTree& copy, int failedClose) {
     faults.failCall(HostCall::Close, failedClose, EIO);
     RecordingProcess process;
     std::unique_ptr<Console> console = openConsole(process);
-    NoticeRun run(faults, process, *console);
+    NoticeRun run(faults, host.environment(), process, *console);
     int status = run.run();
     return {status, process.output};
 }
@@ -139,8 +139,8 @@ TEST_P(EachEnding, ReportsTheRealCauseChangesNothingAndPredictsTheRealRun) {
 
     RealFiles posix;
     TreeFiles host(posix, tree.root());
-    TreeQuestions questions(host.environment());
-    DryRun dryRun(host, questions);
+    RealQuestions questions;
+    DryRun dryRun(host, host.environment(), questions);
     FaultyFiles faults(dryRun.overlay());
     if (c.failedClose != 0)
         faults.failCall(HostCall::Close, c.failedClose, EIO);
@@ -260,8 +260,8 @@ TEST(DryRunFields, StopWhereARefusedReadStoppedTheRun) {
     writeHealthyTree(tree);
     RealFiles posix;
     TreeFiles host(posix, tree.root());
-    TreeQuestions questions(host.environment());
-    DryRun dryRun(host, questions);
+    RealQuestions questions;
+    DryRun dryRun(host, host.environment(), questions);
     FaultyFiles faults(dryRun.overlay());
     faults.failCall(HostCall::Read, 2, EIO);  // the first read of the drop file
     CheckResult result = dryRun.run(faults);

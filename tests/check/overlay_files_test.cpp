@@ -12,6 +12,7 @@
 #include "check_support.h"
 #include "real_host.h"
 #include "real_questions.h"
+#include "support/fake_environment.h"
 #include "support/faulty_files.h"
 
 namespace greldock::testing {
@@ -46,7 +47,8 @@ TEST(OverlayFiles, ACreatedFileIsSeenByTheRunButNeverReachesTheHost) {
     auto before = snapshot(tree.root());
     RealFiles host;
     RealQuestions questions;
-    OverlayFiles overlay(host, questions);
+    FakeEnvironment environment;
+    OverlayFiles overlay(host, environment, questions);
     std::string path = tree.path("BBS/DISPLAY/57.BBS");
 
     HostResult created = overlay.create(path);
@@ -79,7 +81,8 @@ TEST(OverlayFiles, WritesAndCutsOfAHostFileStayInMemoryAndItsOldBytesAreNeverRea
     RealFiles posix;
     FaultyFiles host(posix);
     RealQuestions questions;
-    OverlayFiles overlay(host, questions);
+    FakeEnvironment environment;
+    OverlayFiles overlay(host, environment, questions);
     std::string path = tree.path("BBS/DISPLAY/1.BBS");
 
     HostResult opened = overlay.openForWriting(path);
@@ -103,7 +106,8 @@ TEST(OverlayFiles, KeepsTheFirstBytesTheRunReadOfEachFileUpToItsCeiling) {
     tree.writeFile("LARGE.TXT", std::string(keptReadCeiling + 100, 'x'));
     RealFiles host;
     RealQuestions questions;
-    OverlayFiles overlay(host, questions);
+    FakeEnvironment environment;
+    OverlayFiles overlay(host, environment, questions);
     EXPECT_EQ(overlay.bytesRead(tree.path("SMALL.TXT")), "");
 
     // Read twice from the start: the second reading adds nothing.
@@ -119,7 +123,8 @@ TEST(OverlayFiles, RefusesWhatTheHostWouldRefuse) {
     tree.makeDirectory("BBS");
     RealFiles host;
     RealQuestions questions;
-    OverlayFiles overlay(host, questions);
+    FakeEnvironment environment;
+    OverlayFiles overlay(host, environment, questions);
 
     EXPECT_EQ(overlay.create(tree.path("BBS/DISPLAY/1.BBS")).error, ENOENT);
     EXPECT_EQ(overlay.openForWriting(tree.path("BBS/MISSING.TXT")).error, ENOENT);
@@ -134,13 +139,30 @@ TEST(OverlayFiles, RefusesWhatTheHostWouldRefuse) {
 
 // greldock-door's run on the overlay: a free node lock is a descriptor on
 // nothing, and the screen it writes to standard error stays in memory.
+// The run's drives come from the environment the overlay is given, not the
+// check process's own.
+TEST(OverlayFiles, AnswersFromTheEnvironmentItIsGiven) {
+    RealFiles host;
+    RealQuestions questions;
+    FakeEnvironment environment({{"GRELDOCK_DRIVE_C", "/bbs"}, {"OTHER", "x"}}, "/bbs/node1");
+    OverlayFiles overlay(host, environment, questions);
+    HostEnvironment::Variables found;
+    ASSERT_TRUE(overlay.listEnvironment("GRELDOCK_DRIVE_", found).ok());
+    EXPECT_EQ(found, (HostEnvironment::Variables{{"GRELDOCK_DRIVE_C", "/bbs"}}));
+    EXPECT_EQ(overlay.variable("OTHER"), "x");
+    EXPECT_EQ(overlay.variable("GRELDOCK_DRIVE_D"), std::nullopt);
+    EXPECT_EQ(overlay.workingDirectory(), "/bbs/node1");
+    EXPECT_TRUE(overlay.unanswered().empty());
+}
+
 TEST(OverlayFiles, ANodeLockHoldsNothingAndStandardErrorIsKept) {
     TempTree tree;
     tree.makeDirectory("BBS");
     auto before = snapshot(tree.root());
     RealFiles host;
     RealQuestions questions;
-    OverlayFiles overlay(host, questions);
+    FakeEnvironment environment;
+    OverlayFiles overlay(host, environment, questions);
 
     HostResult locked = overlay.lockDirectory(tree.path("BBS"), std::chrono::steady_clock::now());
     ASSERT_TRUE(locked.ok());

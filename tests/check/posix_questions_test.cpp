@@ -20,14 +20,12 @@
 #include "platform/host_files.h"
 #include "platform/posix_host.h"
 #include "platform/posix_open_rule_cases.h"
-#include "support/scoped_variable.h"
 #include "support/temp_tree.h"
 
 namespace greldock {
 namespace {
 
 using testing::OpenRuleCase;
-using testing::ScopedVariable;
 using testing::TempTree;
 
 class PosixQuestionsTest : public ::testing::Test {
@@ -148,14 +146,6 @@ TEST_F(PosixQuestionsTest, AFileSystemTellsWhetherItIsReadOnlyAndWhatIsFree) {
     ASSERT_TRUE(questions.describeFileSystem(tree.root(), facts).ok());
     EXPECT_FALSE(facts.readOnly);
     EXPECT_GT(facts.freeBytes, 0U);
-}
-
-TEST_F(PosixQuestionsTest, TheEnvironmentIsTheProcesss) {
-    ScopedVariable first("GRELDOCK_POSIX_TEST_ONE", "C:\\BBS");
-    ScopedVariable second("GRELDOCK_POSIX_TEST_TWO", "");
-    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
-    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_TWO"), "");
-    EXPECT_EQ(questions.environment("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "check_support.h"
 #include "platform/host_path.h"
 #include "real_host.h"
-#include "support/check/tree_questions.h"
+#include "real_questions.h"
 #include "support/tree_files.h"
 
 namespace greldock::testing {
@@ -122,9 +122,9 @@ TEST(ReportPassword, TheCallersPasswordIsNeverShown) {
 CheckResult dryRunWith(std::vector<std::pair<std::string, std::string>> variables,
                        std::optional<std::string> working) {
     RealFiles posix;
-    EnvironmentFiles host(posix, std::move(variables), std::move(working));
-    TreeQuestions questions(host.environment());
-    DryRun dryRun(host, questions);
+    FakeEnvironment environment(std::move(variables), std::move(working));
+    RealQuestions questions;
+    DryRun dryRun(posix, environment, questions);
     return dryRun.run();
 }
 

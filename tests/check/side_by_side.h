@@ -25,8 +25,8 @@
 #include "check_support.h"
 #include "console/console.h"
 #include "real_host.h"
+#include "real_questions.h"
 #include "run/notice_run.h"
-#include "support/check/tree_questions.h"
 #include "support/child_process.h"
 #include "support/recording_process.h"
 #include "support/tree_files.h"
@@ -166,8 +166,8 @@ inline ChildOutcome inChild(const std::function<std::string()>& work, unsigned s
 inline RunSummary dryRunSummary(const std::string& root) {
     RealFiles posix;
     TreeFiles host(posix, root);
-    TreeQuestions questions(host.environment());
-    DryRun dryRun(host, questions);
+    RealQuestions questions;
+    DryRun dryRun(host, host.environment(), questions);
     CheckResult result = dryRun.run();
     RunSummary summary;
     summarizeRecord(result.record, summary);
@@ -193,7 +193,7 @@ inline RunSummary realRunSummary(const std::string& root) {
     TreeFiles host(posix, root);
     RecordingProcess process;
     std::unique_ptr<Console> console = openConsole(process);
-    NoticeRun run(host, process, *console);
+    NoticeRun run(host, host.environment(), process, *console);
     RunRecord record;
     run.setObserver(&record);
     run.run();

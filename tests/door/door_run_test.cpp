@@ -25,6 +25,7 @@
 #include "support/door_board.h"
 #include "support/door_forms.h"
 #include "support/faulty_directory.h"
+#include "support/faulty_environment.h"
 #include "support/faulty_files.h"
 #include "support/fixed_clock.h"
 #include "support/recording_process.h"
@@ -66,6 +67,7 @@ struct DoorBoard {
     BoardFiles files{host, tree.root()};
     PosixSharedDirectory directories;
     FaultyFiles faults{files};
+    FaultyEnvironment faultyEnvironment{files.environment(), faults.plan()};
     FaultyDirectory faultyDirectories{directories, faults.plan()};
     RecordingProcess process;
     FixedClock clock;
@@ -82,7 +84,11 @@ struct DoorBoard {
     }
 
     int run() {
-        DoorHost doorHost{faults, faultyDirectories, process, clock,
+        DoorHost doorHost{faults,
+                          faultyEnvironment,
+                          faultyDirectories,
+                          process,
+                          clock,
                           [this](std::string_view line) { messages.emplace_back(line); }};
         return runDoor(doorHost, options);
     }

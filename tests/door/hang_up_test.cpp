@@ -89,11 +89,12 @@ int runHungUp(const TempTree& tree, Program program, const std::vector<int>& sig
         PausingFiles files(host, tree.root(), pipes.ready[1], pipes.go[0]);
         PosixProcess process;
         if (program == Program::Greldock) {
-            runGreldock(files, process);
+            runGreldock(files, files.environment(), process);
         } else {
             PosixClock clock;
             PosixSharedDirectory directories;
-            DoorHost door{files, directories, process, clock, [](std::string_view) {}};
+            DoorHost door{files, files.environment(),    directories, process,
+                          clock, [](std::string_view) {}};
             DoorOptions options;
             options.dropFile = tree.path("node1/door32.sys");
             options.screenPath = tree.path("screen.log");
@@ -359,7 +360,7 @@ TEST(LockHeldPastTheDeadline, FailsGreldocksOpenAsALockRefusal) {
     TreeFiles files(host, tree.root());
     RecordingProcess process;
     PlainConsole console(process);
-    NoticeRun run(files, process, console);
+    NoticeRun run(files, files.environment(), process, console);
     FailureSeen seen;
     run.setObserver(&seen);
     const auto start = std::chrono::steady_clock::now();

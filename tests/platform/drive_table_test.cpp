@@ -12,9 +12,9 @@
 #include "platform/dos_name.h"
 #include "platform/host_locator.h"
 #include "real_host.h"
+#include "support/fake_environment.h"
 #include "support/faulty_files.h"
 #include "support/temp_tree.h"
-#include "support/tree_files.h"
 
 namespace greldock {
 namespace {
@@ -22,21 +22,21 @@ namespace {
 TEST(DriveTable, MapsDrivesFromTheEnvironmentWithCAsTheRootByDefault) {
     if (testing::hostIsWindows)
         GTEST_SKIP() << "maps POSIX host paths; win32_files_test.cpp maps Windows ones";
-    // The table asks its host for the environment and the working directory
-    // alone: no call reaches the files beneath.
+    // The table asks the environment for its variables and the working
+    // directory: no call reaches the files.
     testing::RealFiles real;
     FaultyFiles beneath(real);
-    testing::EnvironmentFiles host(beneath,
-                                   {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
-                                    {"GRELDOCK_DRIVE_E", "relative/dir"},
-                                    {"GRELDOCK_DRIVE_F", ""},
-                                    // Only the first variable of a name counts, as for getenv.
-                                    {"GRELDOCK_DRIVE_G", "relative"},
-                                    {"GRELDOCK_DRIVE_G", "/srv/second"},
-                                    {"GRELDOCK_DRIVE_HH", "/srv/two-letters"},
-                                    {"GRELDOCK_DRIVE_i", "/srv/lower-case"}},
-                                   "/srv/bbs/node1");
-    DriveTable table = DriveTable::fromHost(host);
+    testing::FakeEnvironment environment(
+        {{"GRELDOCK_DRIVE_D", "/srv/bbs/"},
+         {"GRELDOCK_DRIVE_E", "relative/dir"},
+         {"GRELDOCK_DRIVE_F", ""},
+         // Only the first variable of a name counts, as for getenv.
+         {"GRELDOCK_DRIVE_G", "relative"},
+         {"GRELDOCK_DRIVE_G", "/srv/second"},
+         {"GRELDOCK_DRIVE_HH", "/srv/two-letters"},
+         {"GRELDOCK_DRIVE_i", "/srv/lower-case"}},
+        "/srv/bbs/node1");
+    DriveTable table = DriveTable::fromHost(environment, beneath);
     EXPECT_TRUE(table.exists('C'));
     EXPECT_EQ(table.hostRoot('C'), "/");
     EXPECT_EQ(table.hostRoot('D'), "/srv/bbs");

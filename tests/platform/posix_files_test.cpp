@@ -414,16 +414,21 @@ TEST_F(PosixFilesTest, AppendingThroughALinkToNothingDependsOnWhoMayWriteTheDire
     EXPECT_FALSE(tree.exists("ELSEWHERE"));
 }
 
-TEST_F(PosixFilesTest, TheEnvironmentAndTheWorkingDirectoryAreTheProcesss) {
+TEST(PosixEnvironment, TheEnvironmentAndTheWorkingDirectoryAreTheProcesss) {
+    PosixEnvironment environment;
     ScopedVariable first("GRELDOCK_POSIX_TEST_ONE", "C:\\BBS");
     ScopedVariable second("GRELDOCK_POSIX_TEST_TWO", "");
     std::vector<std::pair<std::string, std::string>> found = {{"left", "over"}};
-    ASSERT_TRUE(files.listEnvironment("GRELDOCK_POSIX_TEST_", found).ok());
+    ASSERT_TRUE(environment.listEnvironment("GRELDOCK_POSIX_TEST_", found).ok());
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{
                          {"GRELDOCK_POSIX_TEST_ONE", "C:\\BBS"}, {"GRELDOCK_POSIX_TEST_TWO", ""}}));
 
-    EXPECT_EQ(files.workingDirectory(), std::filesystem::current_path().string());
+    EXPECT_EQ(environment.variable("GRELDOCK_POSIX_TEST_ONE"), "C:\\BBS");
+    EXPECT_EQ(environment.variable("GRELDOCK_POSIX_TEST_TWO"), "");
+    EXPECT_EQ(environment.variable("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
+
+    EXPECT_EQ(environment.workingDirectory(), std::filesystem::current_path().string());
 }
 
 }  // namespace

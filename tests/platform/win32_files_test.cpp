@@ -136,8 +136,9 @@ TEST(Win32Files, TheLocatorReachesMixedCaseAndCodePage437NamesByTheirDosNames) {
 TEST(Win32Drives, ADriveExistsWhenItsRootDoesAndAVariableMapsOneOntoADirectory) {
     TempTree tree;
     Win32Files files;
+    Win32Environment environment;
     SetEnvironmentVariableW(L"greldock_drive_q", wideFromUtf8(tree.root() + "\\").c_str());
-    DriveTable drives = DriveTable::fromHost(files);
+    DriveTable drives = DriveTable::fromHost(environment, files);
     SetEnvironmentVariableW(L"greldock_drive_q", nullptr);
     EXPECT_TRUE(drives.exists('C'));
     EXPECT_EQ(drives.hostRoot('C'), "C:\\");

@@ -41,7 +41,7 @@ TEST_P(ElevatedRun, RefusesBeforeAnyFileWithStatus255) {
     RecordingProcess process;
     process.setIdElevated = true;
     process.inputIsTerminal = process.outputIsTerminal = GetParam().terminal;
-    EXPECT_EQ(runGreldock(files, process), 255);
+    EXPECT_EQ(runGreldock(files, rooted.environment(), process), 255);
 
     const std::string reasonAndReport =
         "greldock: " + std::string(setIdRefusal) + "\r\n" +

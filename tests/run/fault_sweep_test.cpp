@@ -19,6 +19,7 @@
 #include "real_host.h"
 #include "run/exits.h"
 #include "run/notice_run.h"
+#include "support/faulty_environment.h"
 #include "support/faulty_files.h"
 #include "support/in_place_files.h"
 #include "support/recording_process.h"
@@ -143,6 +144,8 @@ std::string kindName(HostCall kind) {
             return "close";
         case HostCall::ListEnvironment:
             return "list environment";
+        case HostCall::ReadVariable:
+            return "read variable";
         case HostCall::OpenReplacement:
             return "open replacement";
         case HostCall::CommitReplacement:
@@ -165,6 +168,7 @@ RunOutcome runOnce(const TempTree& tree, bool replacing, const std::optional<Cal
     TreeFiles rooted(real, tree.root());
     InPlaceFiles inPlace(rooted);
     FaultyFiles files = replacing ? FaultyFiles(rooted) : FaultyFiles(inPlace);
+    FaultyEnvironment environment(rooted.environment(), files.plan());
     if (failing) {
         if (failing->kind == HostCall::Write && fault.error == 0) {
             files.shortenWrite(failing->nth, 256);
@@ -176,7 +180,7 @@ RunOutcome runOnce(const TempTree& tree, bool replacing, const std::optional<Cal
     std::unique_ptr<Console> console = openConsole(process);
     RunOutcome outcome;
     NoticeRun* current = nullptr;
-    files.observeCalls([&](HostCall kind, int nth, int descriptor) {
+    auto observeCall = [&](HostCall kind, int nth, int descriptor) {
         CallContext context{kind, nth, Step::None, Trap::None, false, 0, tree.exists(displayPath)};
         if (current != nullptr) {
             context.step = current->currentStep();
@@ -195,8 +199,10 @@ RunOutcome runOnce(const TempTree& tree, bool replacing, const std::optional<Cal
             }
         }
         outcome.calls.push_back(context);
-    });
-    NoticeRun run(files, process, *console);
+    };
+    files.observeCalls(observeCall);
+    environment.observeCalls([&](HostCall kind, int nth) { observeCall(kind, nth, -1); });
+    NoticeRun run(files, environment, process, *console);
     current = &run;
     outcome.status = run.run();
     outcome.screen = process.output;
@@ -410,7 +416,7 @@ TEST(EndOfRunOnAFullDisk, ReportsTheNoticeThatCouldNotBeStoredAfterTheTemplateEx
         std::string shown;
         int status;
         {
-            NoticeRun run(files, process, *console);
+            NoticeRun run(files, rooted.environment(), process, *console);
             status = run.run();
             EXPECT_TRUE(run.channels().openNumbers().empty());
         }
@@ -445,7 +451,7 @@ TEST(RunSteps, AWholeRunTakesTheTablesStepsInOrderUnderTheirTraps) {
             seen.emplace_back(step, trapInForce);
         }
     } observer;
-    NoticeRun run(rooted, process, *console);
+    NoticeRun run(rooted, rooted.environment(), process, *console);
     run.setObserver(&observer);
     ASSERT_EQ(run.run(), 0);
     std::vector<std::pair<Step, Trap>> expected;

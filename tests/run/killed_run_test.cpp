@@ -68,7 +68,7 @@ SpawnedRun runInAChild(const TempTree& tree,
             RealFiles host;
             TreeFiles files(host, tree.root());
             RealProcess process;
-            return runGreldock(files, process);
+            return runGreldock(files, files.environment(), process);
         },
         whileRunning);
 }

@@ -10,12 +10,6 @@ const FaultPlan::Fault* FaultyFiles::nextCall(HostCall kind, int descriptor) {
     return plan_.next(kind);
 }
 
-std::optional<std::string> FaultyFiles::workingDirectory() {
-    if (nextCall(HostCall::WorkingDirectory))
-        return std::nullopt;
-    return real_.workingDirectory();
-}
-
 HostResult FaultyFiles::inspect(const std::string& path, HostEntry& entry) {
     if (const FaultPlan::Fault* fault = nextCall(HostCall::Inspect))
         return HostResult::failure(fault->error);
@@ -111,13 +105,6 @@ HostResult FaultyFiles::commitReplacement(int replacement, const std::string& pa
     if (const FaultPlan::Fault* fault = nextCall(HostCall::CommitReplacement, replacement))
         return HostResult::failure(fault->error);
     return real_.commitReplacement(replacement, path);
-}
-
-HostResult FaultyFiles::listEnvironment(const std::string& prefix,
-                                        std::vector<std::pair<std::string, std::string>>& found) {
-    if (const FaultPlan::Fault* fault = nextCall(HostCall::ListEnvironment))
-        return HostResult::failure(fault->error);
-    return real_.listEnvironment(prefix, found);
 }
 
 }  // namespace greldock

@@ -17,7 +17,7 @@ namespace greldock {
 // Wraps other host files and counts every call by kind in a fault plan, which
 // fails the calls it was told to. Tests use it to fail each call in turn. The
 // plan is its own unless it is given one that the wrappers of the test's other
-// interfaces (FaultyDirectory, FaultyQuestions) count in too.
+// interfaces (FaultyEnvironment, FaultyDirectory, FaultyQuestions) count in too.
 class FaultyFiles final : public HostFiles {
   public:
     explicit FaultyFiles(HostFiles& real) : real_(real), plan_(ownPlan_) {}
@@ -44,7 +44,6 @@ class FaultyFiles final : public HostFiles {
     // Bytes the host has delivered through read, on every descriptor together.
     std::size_t bytesRead() const { return bytesRead_; }
 
-    std::optional<std::string> workingDirectory() override;
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
     HostResult listDirectory(const std::string& path, std::vector<std::string>& names) override;
@@ -62,8 +61,6 @@ class FaultyFiles final : public HostFiles {
     void setLockDeadline(std::chrono::steady_clock::time_point deadline) override {
         real_.setLockDeadline(deadline);
     }
-    HostResult listEnvironment(const std::string& prefix,
-                               std::vector<std::pair<std::string, std::string>>& found) override;
 
   private:
     const FaultPlan::Fault* nextCall(HostCall kind, int descriptor = -1);

@@ -7,6 +7,7 @@
 #include "check/check_run.h"
 #include "check/check_status.h"
 #include "check/host_questions.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
             break;
     }
     const std::unique_ptr<greldock::HostFiles> files = greldock::nativeFiles();
+    const std::unique_ptr<greldock::HostEnvironment> environment = greldock::nativeEnvironment();
     const std::unique_ptr<greldock::HostQuestions> questions = greldock::nativeQuestions();
-    return greldock::runCheck(process, *files, *questions, command.options);
+    return greldock::runCheck(process, *files, *environment, *questions, command.options);
 }

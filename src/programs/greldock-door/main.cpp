@@ -7,6 +7,7 @@
 #include "door/door_run.h"
 #include "door/wrong_command.h"
 #include "platform/host_clock.h"
+#include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
 #include "platform/shared_directory.h"
@@ -44,6 +45,7 @@ constexpr std::string_view help =
 int main(int argc, char** argv) {
     const std::unique_ptr<greldock::HostFiles> hostFiles = greldock::nativeFiles();
     greldock::HostFiles& files = *hostFiles;
+    const std::unique_ptr<greldock::HostEnvironment> environment = greldock::nativeEnvironment();
     const std::unique_ptr<greldock::SharedDirectory> directories =
         greldock::nativeSharedDirectory();
     const std::unique_ptr<greldock::HostProcess> hostProcess = greldock::nativeProcess();
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     greldock::DoorCommand command = greldock::parseDoorCommand(arguments);
     const std::unique_ptr<greldock::HostClock> clock = greldock::nativeClock();
     greldock::DoorHost host{
-        files, *directories, process, *clock, [&process](std::string_view line) {
+        files, *environment, *directories, process, *clock, [&process](std::string_view line) {
             process.writeError(std::string(greldock::doorMessagePrefix) + std::string(line) + "\n");
         }};
     switch (command.kind) {

@@ -2,12 +2,6 @@
 
 namespace greldock {
 
-std::optional<std::string> FaultyQuestions::environment(const std::string& name) {
-    if (plan_.next(HostQuestion::Environment))
-        return std::nullopt;
-    return real_.environment(name);
-}
-
 HostResult FaultyQuestions::describePath(const std::string& path, HostFileFacts& facts) {
     if (const FaultPlan::Fault* fault = plan_.next(HostQuestion::DescribePath))
         return HostResult::failure(fault->error);

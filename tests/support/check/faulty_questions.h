@@ -15,7 +15,6 @@ class FaultyQuestions final : public HostQuestions {
   public:
     FaultyQuestions(HostQuestions& real, FaultPlan& plan) : real_(real), plan_(plan) {}
 
-    std::optional<std::string> environment(const std::string& name) override;
     HostResult describePath(const std::string& path, HostFileFacts& facts) override;
     HostResult checkAccess(const std::string& path, int mode) override;
     HostResult describeFileSystem(const std::string& path, HostFileSystemFacts& facts) override;

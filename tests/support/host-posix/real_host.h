@@ -8,6 +8,7 @@
 namespace greldock::testing {
 
 using RealFiles = PosixFiles;
+using RealEnvironment = PosixEnvironment;
 using RealProcess = PosixProcess;
 using RealSharedDirectory = PosixSharedDirectory;
 

@@ -8,6 +8,7 @@
 namespace greldock::testing {
 
 using RealFiles = Win32Files;
+using RealEnvironment = Win32Environment;
 using RealProcess = Win32Process;
 using RealSharedDirectory = Win32SharedDirectory;
 
