@@ -53,9 +53,12 @@ run_once() {
 }
 
 # A start Wine itself failed: a failure within a tenth of a second with no
-# byte of the program's own on either stream.
+# byte of the program's own on either stream. GRELDOCK_WINE_START_LIMIT_MS
+# sets another limit, for the launcher's own test, which must not hang on
+# how fast a loaded machine starts its stand-in.
 failed_to_start() {
-    [ "$status" -ne 0 ] && [ "$elapsed_ms" -lt 100 ] && [ ! -s "$scratch"/out ] &&
+    [ "$status" -ne 0 ] && [ "$elapsed_ms" -lt "${GRELDOCK_WINE_START_LIMIT_MS:-100}" ] &&
+        [ ! -s "$scratch"/out ] &&
         ! grep -Evq "$wine_line" "$scratch"/err
 }
 

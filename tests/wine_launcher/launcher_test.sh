@@ -31,14 +31,17 @@ FAKE
 chmod +x "$fake"
 
 failures=0
-# starts | status expected | starts expected | retry noted (yes/no)
-while read -r starts status expected_starts noted; do
+# starts | status expected | starts expected | retry noted (yes/no) | the limit of a
+# failed start in ms: a minute where a failure must count as one, however loaded the
+# machine, and 0 where none may
+while read -r starts status expected_starts noted limit; do
     starts=${starts//+/ }
     log=$scratch/retries.log
     : >"$log"
     rm -f "$scratch/count"
     output=$(FAKE_STARTS=$starts FAKE_COUNT=$scratch/count GRELDOCK_WINE=$fake \
-        GRELDOCK_WINE_RETRY_LOG=$log TMPDIR=$scratch "$launcher" program.exe --a 2>&1)
+        GRELDOCK_WINE_START_LIMIT_MS=$limit GRELDOCK_WINE_RETRY_LOG=$log TMPDIR=$scratch \
+        "$launcher" program.exe --a 2>&1)
     got=$?
     got_starts=$(cat "$scratch/count")
     got_noted=no
@@ -55,23 +58,24 @@ while read -r starts status expected_starts noted; do
         failures=$((failures + 1))
     fi
 done <<'TABLE'
-pass 0 1 no
-lost+pass 0 2 yes
-mute+pass 0 2 yes
-lost+lost 1 2 yes
-mute+speaks 1 2 yes
-speaks+pass 1 1 no
-warns+pass 1 1 no
-slow+pass 1 1 no
-aborts+pass 0 2 yes
-aborts+aborts 127 2 yes
-fails_aborts+pass 127 1 no
-speaks_aborts+pass 127 1 no
+pass 0 1 no 60000
+lost+pass 0 2 yes 60000
+mute+pass 0 2 yes 60000
+lost+lost 1 2 yes 60000
+mute+speaks 1 2 yes 60000
+speaks+pass 1 1 no 60000
+warns+pass 1 1 no 60000
+slow+pass 1 1 no 0
+aborts+pass 0 2 yes 60000
+aborts+aborts 127 2 yes 60000
+fails_aborts+pass 127 1 no 60000
+speaks_aborts+pass 127 1 no 60000
 TABLE
 
 # The program's own output comes through, stdout on stdout.
 out=$(FAKE_STARTS="lost pass" FAKE_COUNT=$scratch/count2 GRELDOCK_WINE=$fake TMPDIR=$scratch \
-    GRELDOCK_WINE_RETRY_LOG=$scratch/retries2.log "$launcher" program.exe 2>/dev/null)
+    GRELDOCK_WINE_START_LIMIT_MS=60000 GRELDOCK_WINE_RETRY_LOG=$scratch/retries2.log \
+    "$launcher" program.exe 2>/dev/null)
 if [ "$out" != "[  PASSED  ] 1 test." ]; then
     echo "FAILED: the second start's output is \"$out\""
     failures=$((failures + 1))
