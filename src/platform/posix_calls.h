@@ -3,6 +3,8 @@
 // What every POSIX call of the platform layer shares: the retry after a signal
 // and the turning of a call's return value into a HostResult.
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <chrono>
 #include <string>
@@ -27,6 +29,11 @@ inline HostResult fromCall(long value) {
     if (value < 0)
         return HostResult::failure(errno);
     return HostResult::success(value);
+}
+
+// Whether two looks at the host saw the same file.
+inline bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // A name of temporaryFileName's form for this process and this attempt.

@@ -35,10 +35,6 @@ void describeStatus(const struct stat& status, HostEntry& entry) {
 
 void wakeLockWait(int /*signal*/) {}
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether the name no longer leads to the file open on the descriptor, but to
 // another one; a name that leads nowhere now is left to the open as it was.
 bool replacedSinceOpen(int descriptor, const std::string& path) {
@@ -280,16 +276,15 @@ HostResult PosixFiles::openReplacement(int descriptor, const std::string& path) 
     struct stat old {};
     if (::fstat(descriptor, &old) != 0)
         return HostResult::failure(errno);
-    if (!replaceableUnseen(old, path))
+    if (!descriptorsHaveNames() || !replaceableUnseen(old, path))
         return HostResult::failure(ENOTSUP);
     std::string directory = hostDirectoryOf(path);
     int replacement = static_cast<int>(withoutInterruption([&] {
-        return ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                      old.st_mode & 0777);
+        return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, old.st_mode & 0777);
     }));
     if (replacement < 0)
         return HostResult::failure(errno);
-    if (!takesAccessOf(replacement, old) || !descriptorsHaveNames()) {
+    if (!takesAccessOf(replacement, old)) {
         ::close(replacement);
         return HostResult::failure(ENOTSUP);
     }

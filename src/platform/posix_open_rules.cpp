@@ -87,10 +87,6 @@ bool isReadable(mode_t mode) {
     return S_ISREG(mode) || S_ISDIR(mode);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Opens without waiting for a peer or a carrier and without taking a terminal.
 HostResult openWithoutWaiting(const std::string& path, int flags, mode_t mode = 0) {
     return fromCall(withoutInterruption(

@@ -22,6 +22,12 @@ std::size_t indexOf(const FileChannel& channel, unsigned char byte) {
                : static_cast<std::size_t>(static_cast<const char*>(found) - channel.buffer.data());
 }
 
+// Whether a write that wrote less than asked, or failed, met a disk with no room.
+bool foundNoRoom(const HostResult& written) {
+    return written.ok() ||
+           failureForHostError(HostStage::Write, written.error) == FailureNumber::DiskFull;
+}
+
 bool isChannelNumber(int number) {
     return number >= 1 && number <= highestChannelNumber;
 }
@@ -208,7 +214,9 @@ HostResult ChannelTable::probeExact(const std::string& hostPath, OpenMode mode, 
 // it ends the run there and leaves every file as it was.
 int ChannelTable::openWithHangUpsLetThrough(FileChannel& channel) {
     bool letThrough = channel.mode == OpenMode::Output && hangUps_ != nullptr &&
-                      halfWrittenFiles_ > 0 && filesChangedInPlace_ == 0;
+                      halfWrittenFiles_ > 0 &&
+                      std::none_of(open_.begin(), open_.end(),
+                                   [](const auto& open) { return open->changedInPlace; });
     if (!letThrough)
         return openHostFile(channel);
     hangUps_->releaseHangUps();
@@ -428,14 +436,10 @@ void ChannelTable::replaceRatherThanCut(FileChannel& channel) {
 }
 
 void ChannelTable::cutInPlace(FileChannel& channel) {
-    if (!channel.changedInPlace) {
-        channel.changedInPlace = true;
-        ++filesChangedInPlace_;
-    }
+    channel.changedInPlace = true;
     HostResult cut = files_->truncate(channel.handle);
     if (!cut.ok()) {
         // The cut stays pending: the old content must never show behind new bytes.
-        channel.truncatePending = true;
         channel.fill = 0;
         refused(HostStage::Write, cut.error);
     }
@@ -462,16 +466,12 @@ void ChannelTable::writeToHost(FileChannel& channel, const char* bytes, std::siz
     raiseFailure(failure);
 }
 
-bool ChannelTable::foundNoRoom(const HostResult& written) {
-    return written.ok() ||
-           failureForHostError(HostStage::Write, written.error) == FailureNumber::DiskFull;
-}
-
 // A disk with no room for a second file may still take the new bytes where
 // the old ones stand, as it would had the file been written in place at once.
 void ChannelTable::writeInPlaceInstead(FileChannel& channel) {
     files_->close(channel.replacement);
     channel.replacement = -1;
+    channel.truncatePending = true;
     cutInPlace(channel);
 }
 
@@ -491,8 +491,6 @@ void ChannelTable::beginWriting(FileChannel& channel) {
 }
 
 void ChannelTable::remove(const FileChannel& channel) {
-    if (channel.changedInPlace)
-        --filesChangedInPlace_;
     // A hang-up held meanwhile ends the process here, with every file whole.
     if (channel.halfWritten && --halfWrittenFiles_ == 0 && hangUps_ != nullptr)
         hangUps_->releaseHangUps();

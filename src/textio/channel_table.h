@@ -162,7 +162,6 @@ class ChannelTable {
     void flush(FileChannel& channel);
     void replaceRatherThanCut(FileChannel& channel);
     void cutInPlace(FileChannel& channel);
-    static bool foundNoRoom(const HostResult& written);
     void writeInPlaceInstead(FileChannel& channel);
     HostResult commit(FileChannel& channel, HostStage& stage);
     void writeToHost(FileChannel& channel, const char* bytes, std::size_t size);
@@ -179,7 +178,6 @@ class ChannelTable {
     OptionalObserver<ChannelObserver> observer_;
     HostProcess* hangUps_ = nullptr;
     int halfWrittenFiles_ = 0;
-    int filesChangedInPlace_ = 0;  // of the half-written files, those cut and written in place
 };
 
 }  // namespace greldock
