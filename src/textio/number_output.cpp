@@ -1,6 +1,7 @@
 #include "textio/number_output.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +22,29 @@ struct Decimal {
     int leadingPower = 0;
 };
 
+// Every whole number below 10^16 has at most 16 digits, all exact: a value
+// such as a node or a baud rate needs no rounding, nor the general printing
+// of a double.
+constexpr double exactWholeLimit = 1e16;
+
+// The digits of a whole magnitude below exactWholeLimit, padded with zeros to
+// 16 as printing it rounded to 16 significant digits gives them.
+Decimal wholeDigits(double magnitude) {
+    auto value = static_cast<std::uint64_t>(magnitude);
+    Decimal decimal;
+    while (value != 0) {
+        decimal.digits.insert(decimal.digits.begin(), static_cast<char>('0' + value % 10));
+        value /= 10;
+    }
+    decimal.leadingPower = static_cast<int>(decimal.digits.size()) - 1;
+    decimal.digits.resize(16, '0');
+    return decimal;
+}
+
 // The magnitude rounded to 16 significant digits.
 Decimal sixteenDigits(double magnitude) {
+    if (magnitude >= 1 && magnitude < exactWholeLimit && magnitude == std::floor(magnitude))
+        return wholeDigits(magnitude);
     char text[32];
     // "d.ddddddddddddddde+XX": one digit, the point, fifteen digits, the exponent.
     std::snprintf(text, sizeof text, "%.15e", magnitude);

@@ -192,11 +192,31 @@ ScannedNumber scanNumber(std::string_view rawField) {
     return DecimalScanner(rest).scan();
 }
 
+// Every whole number below 2^53 is a double exactly.
+constexpr std::uint64_t exactWholeLimit = std::uint64_t{1} << 53;
+
+// The value of a number that is a whole number below 2^53, such as the counts
+// and numbers a drop file and a configuration hold, or nothing for any other:
+// such a value is exact, so reckoning it directly gives the double that
+// parsing the digits would, without the general conversion's tables.
+std::optional<double> exactWholeValue(const std::string& digits, long power) {
+    if (power < 0 || power > 15 || digits.size() + static_cast<std::size_t>(power) > 16)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (char digit : digits) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    for (long i = 0; i < power; ++i) value *= 10;
+    if (value >= exactWholeLimit)
+        return std::nullopt;
+    return static_cast<double>(value);
+}
+
 // The nearest double, or nothing when the number lies beyond the double range.
 std::optional<double> decimalValue(const ScannedNumber& number) {
     if (number.significantDigits.empty())
         return 0.0;
     long power = number.scale + number.exponent;
+    if (std::optional<double> whole = exactWholeValue(number.significantDigits, power))
+        return number.negative ? -*whole : *whole;
     std::string text = number.significantDigits + 'e' + std::to_string(power);
     double magnitude = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);

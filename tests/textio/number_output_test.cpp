@@ -48,6 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{0.12345674F, " .1234567 "},
         // The carry out of seven nines makes the value one power higher.
         FloatCase{std::bit_cast<float>(0x1C971DA0U), " 1E-21 "},
+        // Whole values up to the last one below 10^16 are written from their
+        // digits; the first one past it as any other value.
+        FloatCase{16777216.0F, " 1.677722E+07 "}, FloatCase{1E15F, " 1E+15 "},
+        FloatCase{9999999198822400.0F, " 9.999999E+15 "}, FloatCase{1E16F, " 1E+16 "},
         // The smallest values need a two-digit exponent only.
         FloatCase{std::numeric_limits<float>::denorm_min(), " 1.401298E-45 "}));
 

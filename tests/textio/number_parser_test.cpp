@@ -165,6 +165,11 @@ TEST(NumberParser, Float32Conversion) {
         {"-2.25", gives(-2.25)},
         {"0.1", gives(0.1f)},
         {"16777217", gives(16777216)},
+        // Whole numbers below 2^53 are reckoned directly, larger ones through
+        // the nearest double: both round to the float alike.
+        {"9007199254740991", gives(9007199254740992.0F)},
+        {"9007199254740993", gives(9007199254740992.0F)},
+        {"123E13", gives(1.23E15F)},
         {"1E-40", gives(1E-40f)},
         {"1E-50", gives(0)},
         {"&HFFFF", gives(-1)},
