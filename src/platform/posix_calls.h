@@ -46,14 +46,17 @@ HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point
 
 // Opens an existing file to read, refused at once unless it is a regular file
 // or a directory: the open never waits, and reads of the descriptor wait as
-// reads of a file on disk do.
-HostResult openToRead(const std::string& path);
+// reads of a file on disk do. Where openedFile is given, it receives what the
+// descriptor stands for, as the open looked at it.
+HostResult openToRead(const std::string& path, struct stat* openedFile = nullptr);
 
 // Opens a file to write with the access flags given (O_WRONLY, with O_APPEND
 // or not), creating it when it is missing and createMissing says so. The
 // open never waits, and the file is one the write rules let the program
 // write (platform/open_rules.h): the descriptor stands for the very file
-// that was looked at.
-HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing);
+// that was looked at. Where opened is given, it receives what the descriptor
+// stands for, as the open looked at it.
+HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing,
+                       struct stat* opened = nullptr);
 
 }  // namespace greldock

@@ -37,10 +37,16 @@ void wakeLockWait(int /*signal*/) {}
 
 // Whether the name no longer leads to the file open on the descriptor, but to
 // another one; a name that leads nowhere now is left to the open as it was.
-bool replacedSinceOpen(int descriptor, const std::string& path) {
+// The file a descriptor stands for never changes, so the look its open made
+// (where there is one) tells it.
+bool replacedSinceOpen(int descriptor, const std::string& path, const struct stat* atOpen) {
     struct stat opened {};
+    if (atOpen != nullptr)
+        opened = *atOpen;
+    else if (::fstat(descriptor, &opened) != 0)
+        return false;
     struct stat named {};
-    if (::fstat(descriptor, &opened) != 0 || ::stat(path.c_str(), &named) != 0)
+    if (::stat(path.c_str(), &named) != 0)
         return false;
     return !sameFile(opened, named);
 }
@@ -125,7 +131,14 @@ HostResult PosixFiles::findEntry(const std::string& path) {
     return HostResult::success();
 }
 
+// The look at a file the open for reading has just made answers the look at
+// its descriptor that follows: the host would tell nothing new.
 HostResult PosixFiles::describe(int descriptor, HostEntry& entry) {
+    if (justOpened_ && justOpened_->descriptor == descriptor) {
+        entry = justOpened_->entry;
+        justOpened_.reset();
+        return HostResult::success();
+    }
     struct stat status {};
     if (::fstat(descriptor, &status) != 0)
         return HostResult::failure(errno);
@@ -195,7 +208,9 @@ HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::s
 // The node that held the lock may have put a new file in the old one's place
 // meanwhile: the lock of a file no name reaches is worth nothing, so the open
 // is made again on the file that now bears the name.
-HostResult PosixFiles::lockedForWriting(const std::string& path, HostResult opened) const {
+HostResult PosixFiles::lockedForWriting(const std::string& path, HostResult opened,
+                                        const struct stat* atOpen) const {
+    struct stat status {};
     const auto deadline = lockDeadline_.value_or(std::chrono::steady_clock::now() + lockWait_);
     // Each new file met is a whole run of another node, so a few suffice;
     // one that changes without end counts as a lock held.
@@ -208,10 +223,11 @@ HostResult PosixFiles::lockedForWriting(const std::string& path, HostResult open
             ::close(descriptor);
             return locked;
         }
-        if (!locked.ok() || !replacedSinceOpen(descriptor, path))
+        if (!locked.ok() || !replacedSinceOpen(descriptor, path, atOpen))
             return opened;
         ::close(descriptor);
-        opened = openToWrite(path, O_WRONLY, false);
+        opened = openToWrite(path, O_WRONLY, false, &status);
+        atOpen = &status;
     }
     if (opened.ok())
         ::close(static_cast<int>(opened.value));
@@ -237,18 +253,28 @@ HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point
 }
 
 HostResult PosixFiles::openForReading(const std::string& path) {
-    return openToRead(path);
+    struct stat status {};
+    HostResult opened = openToRead(path, &status);
+    if (opened.ok()) {
+        justOpened_.emplace();
+        justOpened_->descriptor = static_cast<int>(opened.value);
+        describeStatus(status, justOpened_->entry);
+    }
+    return opened;
 }
 
 HostResult PosixFiles::openForWriting(const std::string& path) {
-    return lockedForWriting(path, openToWrite(path, O_WRONLY, false));
+    struct stat status {};
+    HostResult opened = openToWrite(path, O_WRONLY, false, &status);
+    return lockedForWriting(path, opened, opened.ok() ? &status : nullptr);
 }
 
 HostResult PosixFiles::create(const std::string& path) {
     return lockedForWriting(path, fromCall(withoutInterruption([&] {
                                 return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                                               0666);
-                            })));
+                            })),
+                            nullptr);
 }
 
 HostResult PosixFiles::read(int descriptor, void* buffer, std::size_t size) {
@@ -264,6 +290,8 @@ HostResult PosixFiles::truncate(int descriptor) {
 }
 
 HostResult PosixFiles::close(int descriptor) {
+    if (justOpened_ && justOpened_->descriptor == descriptor)
+        justOpened_.reset();
     // A close interrupted by a signal has still released the descriptor on Linux,
     // so it must not be repeated.
     return fromCall(::close(descriptor));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -39,10 +41,20 @@ class PosixFiles final : public HostFiles {
     }
 
   private:
-    HostResult lockedForWriting(const std::string& path, HostResult opened) const;
+    // What an open for reading saw of the file, until its descriptor is
+    // looked at or closed.
+    struct JustOpened {
+        int descriptor = -1;
+        HostEntry entry;
+    };
+
+    // atOpen: what the open saw of the file, or null where it did not look.
+    HostResult lockedForWriting(const std::string& path, HostResult opened,
+                                const struct stat* atOpen) const;
 
     std::chrono::milliseconds lockWait_;
     std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
+    std::optional<JustOpened> justOpened_;
 };
 
 // The real process's working directory and environment, through POSIX calls.

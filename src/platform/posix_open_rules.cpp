@@ -111,8 +111,7 @@ HostResult refusedAfterOpen(int descriptor) {
 
 // Whether the file a descriptor stands for is the one the look found: a name
 // swapped for another between the look and the open is caught here.
-bool stillLookedAt(int descriptor, const std::string& path, const Look& look) {
-    struct stat opened {};
+bool stillLookedAt(int descriptor, const std::string& path, const Look& look, struct stat& opened) {
     if (::fstat(descriptor, &opened) != 0 || !sameFile(opened, look.target))
         return false;
     if (hasSeveralLinks(look, opened))
@@ -127,31 +126,41 @@ bool stillLookedAt(int descriptor, const std::string& path, const Look& look) {
 
 // The open of a name looked at, or nothing when the name led elsewhere by the
 // time of the open.
-std::optional<HostResult> openLookedAt(const std::string& path, const Look& look, int flags) {
+std::optional<HostResult> openLookedAt(const std::string& path, const Look& look, int flags,
+                                       struct stat* status) {
     // A name that was no link when looked at must not be followed as one now.
     bool noFollow = look.shared && !look.isLink;
     HostResult opened = openWithoutWaiting(path, flags | (noFollow ? O_NOFOLLOW : 0));
     if (!opened.ok())
         return noFollow && opened.error == ELOOP ? HostResult::failure(refusedError) : opened;
     int descriptor = static_cast<int>(opened.value);
-    if (!stillLookedAt(descriptor, path, look)) {
+    struct stat found {};
+    if (!stillLookedAt(descriptor, path, look, found)) {
         ::close(descriptor);
         return std::nullopt;
     }
+    if (status != nullptr)
+        *status = found;
     return waitingAgain(descriptor, flags);
 }
 
 // A new file: O_EXCL follows no link, so the file is the one made here.
-HostResult createNew(const std::string& path, int accessFlags) {
+HostResult createNew(const std::string& path, int accessFlags, struct stat* status) {
     HostResult created = openWithoutWaiting(path, accessFlags | O_CREAT | O_EXCL, 0666);
     if (!created.ok())
         return created;
-    return waitingAgain(static_cast<int>(created.value), accessFlags);
+    int descriptor = static_cast<int>(created.value);
+    if (status != nullptr && ::fstat(descriptor, status) != 0) {
+        int error = errno;
+        ::close(descriptor);
+        return HostResult::failure(error);
+    }
+    return waitingAgain(descriptor, accessFlags);
 }
 
 // A link that leads nowhere, followed to make the file it names: the file
 // made must be a regular file with one link, whatever stood there meanwhile.
-HostResult createThroughLink(const std::string& path, int accessFlags) {
+HostResult createThroughLink(const std::string& path, int accessFlags, struct stat* status) {
     HostResult opened = openWithoutWaiting(path, accessFlags | O_CREAT, 0666);
     if (!opened.ok())
         return opened;
@@ -159,12 +168,14 @@ HostResult createThroughLink(const std::string& path, int accessFlags) {
     struct stat made {};
     if (::fstat(descriptor, &made) != 0 || !S_ISREG(made.st_mode) || made.st_nlink > 1)
         return refusedAfterOpen(descriptor);
+    if (status != nullptr)
+        *status = made;
     return waitingAgain(descriptor, accessFlags);
 }
 
 }  // namespace
 
-HostResult openToRead(const std::string& path) {
+HostResult openToRead(const std::string& path, struct stat* openedFile) {
     struct stat looked {};
     if (::stat(path.c_str(), &looked) != 0)
         return HostResult::failure(errno);
@@ -177,16 +188,18 @@ HostResult openToRead(const std::string& path) {
     struct stat status {};
     if (::fstat(descriptor, &status) != 0 || !sameFile(status, looked))
         return refusedAfterOpen(descriptor);
+    if (openedFile != nullptr)
+        *openedFile = status;
     return waitingAgain(descriptor, O_RDONLY);
 }
 
 namespace {
 
-std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags,
-                                      bool createMissing) {
+std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags, bool createMissing,
+                                      struct stat* status) {
     Look look = lookAt(path);
     if (look.entryError == ENOENT && createMissing) {
-        HostResult created = createNew(path, accessFlags);
+        HostResult created = createNew(path, accessFlags, status);
         // Another process made the name meanwhile: that file is judged as any other.
         if (created.ok() || created.error != EEXIST)
             return created;
@@ -199,7 +212,7 @@ std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags,
     if (look.targetError != 0) {
         // Where others may swap the link, the file it would make could be anywhere.
         if (look.targetError == ENOENT && createMissing && !look.shared)
-            return createThroughLink(path, accessFlags);
+            return createThroughLink(path, accessFlags, status);
         if (look.targetError == ENOENT && createMissing)
             return HostResult::failure(refusedError);
         return HostResult::failure(look.targetError);
@@ -209,7 +222,7 @@ std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags,
         return HostResult::failure(EISDIR);
     if (writeRefusal(look) != OpenRefusal::None)
         return HostResult::failure(refusedError);
-    return openLookedAt(path, look, accessFlags);
+    return openLookedAt(path, look, accessFlags, status);
 }
 
 }  // namespace
@@ -217,10 +230,12 @@ std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags,
 // Another node puts its new file in the old one's place between a look and
 // an open now and then, so a name that changed is looked at again, a few
 // times; one that changes without end is refused as any swapped name is.
-HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing) {
+HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing,
+                       struct stat* opened) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (std::optional<HostResult> opened = lookAndOpen(path, accessFlags, createMissing))
-            return *opened;
+        if (std::optional<HostResult> result =
+                lookAndOpen(path, accessFlags, createMissing, opened))
+            return *result;
     }
     return HostResult::failure(refusedError);
 }

@@ -220,6 +220,25 @@ TEST_F(PosixFilesTest, AnEntryTellsDirectoryReadOnlyAndIdentity) {
     EXPECT_FALSE(described.isDirectory);
 }
 
+// The look an open for reading made answers for its descriptor only while it
+// is open: the same number given to another file then describes that file.
+TEST_F(PosixFilesTest, ADescriptorDescribesTheFileItNowStandsFor) {
+    tree.writeFile("A.TXT", "a");
+    tree.writeFile("B.TXT", "b");
+    HostEntry a = inspected("A.TXT");
+    HostEntry b = inspected("B.TXT");
+    HostResult first = files.openForReading(path("A.TXT"));
+    ASSERT_TRUE(first.ok());
+    auto number = static_cast<int>(first.value);
+    ASSERT_TRUE(files.close(number).ok());
+    Held second(files, files.openForWriting(path("B.TXT")));
+    ASSERT_EQ(second.descriptor(), number);
+    HostEntry described;
+    ASSERT_TRUE(files.describe(number, described).ok());
+    EXPECT_EQ(described.identity, b.identity);
+    EXPECT_NE(described.identity, a.identity);
+}
+
 // What each call answers when the host refuses it.
 // The POSIX host files and shared directories together, so that one table holds the calls of both.
 struct PosixHost {
