@@ -58,7 +58,8 @@ void readDropFileRecords(benchmark::State& state) {
         for (std::size_t i = 0; i < records; ++i) readCallerRecord(channels);
         channels.closeChannel(channel);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(readDropFileRecords)->Arg(1)->Arg(1000);
 

@@ -23,7 +23,8 @@ void copyLinesThroughFiles(benchmark::State& state) {
         channels.closeChannel(templateChannel);
         channels.closeChannel(displayChannel);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size));
 }
 BENCHMARK(copyLinesThroughFiles)->Arg(2 << 10)->Arg(1 << 20);
 

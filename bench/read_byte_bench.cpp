@@ -20,7 +20,8 @@ void readByteThroughFile(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
         channels.closeChannel(channel);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(size));
 }
 BENCHMARK(readByteThroughFile)->Arg(2 << 10)->Arg(1 << 20);
 
