@@ -256,9 +256,9 @@ HostResult PosixFiles::openForReading(const std::string& path) {
     struct stat status {};
     HostResult opened = openToRead(path, &status);
     if (opened.ok()) {
-        justOpened_.emplace();
-        justOpened_->descriptor = static_cast<int>(opened.value);
-        describeStatus(status, justOpened_->entry);
+        HostEntry entry;
+        describeStatus(status, entry);
+        justOpened_ = JustOpened{static_cast<int>(opened.value), entry};
     }
     return opened;
 }
