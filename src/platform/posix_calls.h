@@ -54,8 +54,9 @@ HostResult openToRead(const std::string& path, struct stat* openedFile = nullptr
 // or not), creating it when it is missing and createMissing says so. The
 // open never waits, and the file is one the write rules let the program
 // write (platform/open_rules.h): the descriptor stands for the very file
-// that was looked at. Where opened is given, it receives what the descriptor
-// stands for, as the open looked at it.
+// that was looked at. Where opened is given and the file was there already,
+// it receives what the descriptor stands for, as the open looked at it; a file
+// made here leaves it as it was.
 HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing,
                        struct stat* opened = nullptr);
 

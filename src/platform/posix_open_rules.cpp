@@ -145,22 +145,16 @@ std::optional<HostResult> openLookedAt(const std::string& path, const Look& look
 }
 
 // A new file: O_EXCL follows no link, so the file is the one made here.
-HostResult createNew(const std::string& path, int accessFlags, struct stat* status) {
+HostResult createNew(const std::string& path, int accessFlags) {
     HostResult created = openWithoutWaiting(path, accessFlags | O_CREAT | O_EXCL, 0666);
     if (!created.ok())
         return created;
-    int descriptor = static_cast<int>(created.value);
-    if (status != nullptr && ::fstat(descriptor, status) != 0) {
-        int error = errno;
-        ::close(descriptor);
-        return HostResult::failure(error);
-    }
-    return waitingAgain(descriptor, accessFlags);
+    return waitingAgain(static_cast<int>(created.value), accessFlags);
 }
 
 // A link that leads nowhere, followed to make the file it names: the file
 // made must be a regular file with one link, whatever stood there meanwhile.
-HostResult createThroughLink(const std::string& path, int accessFlags, struct stat* status) {
+HostResult createThroughLink(const std::string& path, int accessFlags) {
     HostResult opened = openWithoutWaiting(path, accessFlags | O_CREAT, 0666);
     if (!opened.ok())
         return opened;
@@ -168,8 +162,6 @@ HostResult createThroughLink(const std::string& path, int accessFlags, struct st
     struct stat made {};
     if (::fstat(descriptor, &made) != 0 || !S_ISREG(made.st_mode) || made.st_nlink > 1)
         return refusedAfterOpen(descriptor);
-    if (status != nullptr)
-        *status = made;
     return waitingAgain(descriptor, accessFlags);
 }
 
@@ -199,7 +191,7 @@ std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags, 
                                       struct stat* status) {
     Look look = lookAt(path);
     if (look.entryError == ENOENT && createMissing) {
-        HostResult created = createNew(path, accessFlags, status);
+        HostResult created = createNew(path, accessFlags);
         // Another process made the name meanwhile: that file is judged as any other.
         if (created.ok() || created.error != EEXIST)
             return created;
@@ -212,7 +204,7 @@ std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags, 
     if (look.targetError != 0) {
         // Where others may swap the link, the file it would make could be anywhere.
         if (look.targetError == ENOENT && createMissing && !look.shared)
-            return createThroughLink(path, accessFlags, status);
+            return createThroughLink(path, accessFlags);
         if (look.targetError == ENOENT && createMissing)
             return HostResult::failure(refusedError);
         return HostResult::failure(look.targetError);

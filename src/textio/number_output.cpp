@@ -30,12 +30,8 @@ constexpr double exactWholeLimit = 1e16;
 // The digits of a whole magnitude below exactWholeLimit, padded with zeros to
 // 16 as printing it rounded to 16 significant digits gives them.
 Decimal wholeDigits(double magnitude) {
-    auto value = static_cast<std::uint64_t>(magnitude);
     Decimal decimal;
-    while (value != 0) {
-        decimal.digits.insert(decimal.digits.begin(), static_cast<char>('0' + value % 10));
-        value /= 10;
-    }
+    decimal.digits = std::to_string(static_cast<std::uint64_t>(magnitude));
     decimal.leadingPower = static_cast<int>(decimal.digits.size()) - 1;
     decimal.digits.resize(16, '0');
     return decimal;

@@ -200,7 +200,7 @@ constexpr std::uint64_t exactWholeLimit = std::uint64_t{1} << 53;
 // such a value is exact, so reckoning it directly gives the double that
 // parsing the digits would, without the general conversion's tables.
 std::optional<double> exactWholeValue(const std::string& digits, long power) {
-    if (power < 0 || power > 15 || digits.size() + static_cast<std::size_t>(power) > 16)
+    if (power < 0 || digits.size() + static_cast<std::size_t>(power) > 16)
         return std::nullopt;
     std::uint64_t value = 0;
     for (char digit : digits) value = value * 10 + static_cast<std::uint64_t>(digit - '0');
