@@ -20,7 +20,7 @@ void PlainConsole::putText(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() + 2 * lineEnd.size());  // one allocation: a line end may lead
     fitText(text, bytes);
-    for (char byte : text) putByte(static_cast<unsigned char>(byte), bytes);
+    putBytes(text, bytes);
     process_.writeOutput(bytes);
 }
 
@@ -28,7 +28,7 @@ void PlainConsole::putLine(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size() + 2 * lineEnd.size());
     fitText(text, bytes);
-    for (char byte : text) putByte(static_cast<unsigned char>(byte), bytes);
+    putBytes(text, bytes);
     bytes += lineEnd;
     outColumn_ = 1;
     process_.writeOutput(bytes);
@@ -44,7 +44,27 @@ void PlainConsole::fitText(std::string_view text, std::string& bytes) {
     }
 }
 
-void PlainConsole::putByte(unsigned char byte, std::string& bytes) {
+// Most of a text is bytes that only advance the column: each run of them is
+// appended whole, and only the control bytes between runs are looked at.
+void PlainConsole::putBytes(std::string_view text, std::string& bytes) {
+    std::size_t runStart = 0;
+    auto takeRun = [&](std::size_t runEnd) {
+        bytes.append(text.substr(runStart, runEnd - runStart));
+        outColumn_ += static_cast<int>(runEnd - runStart);
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 9 || byte > 13)
+            continue;
+        takeRun(at);
+        putControlByte(byte, bytes);
+        runStart = at + 1;
+    }
+    takeRun(text.size());
+}
+
+// Tab, LF, VT, FF and CR: bytes 9 to 13.
+void PlainConsole::putControlByte(unsigned char byte, std::string& bytes) {
     switch (byte) {
         case 10:
         case 13:
@@ -56,14 +76,11 @@ void PlainConsole::putByte(unsigned char byte, std::string& bytes) {
             bytes += static_cast<char>(byte);
             outColumn_ = 1;
             return;
-        case 9:
-            // Counted to the next tab stop, where a reader of the output sees the next byte.
+        default:
+            // A tab is counted to the next tab stop, where a reader of the output sees the next
+            // byte.
             bytes += static_cast<char>(byte);
             outColumn_ += tabWidth - (outColumn_ - 1) % tabWidth;
-            return;
-        default:
-            bytes += static_cast<char>(byte);
-            ++outColumn_;
             return;
     }
 }

@@ -26,7 +26,8 @@ class PlainConsole final : public Console {
 
   private:
     void fitText(std::string_view text, std::string& bytes);
-    void putByte(unsigned char byte, std::string& bytes);
+    void putBytes(std::string_view text, std::string& bytes);
+    void putControlByte(unsigned char byte, std::string& bytes);
 
     HostProcess& process_;
     int width_;

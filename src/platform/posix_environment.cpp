@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +16,18 @@ extern char** environ;
 
 namespace greldock {
 
+// The name is read into a string that grows as it must rather than into a
+// PATH_MAX buffer on the stack, whose start lies a page below the rest of a
+// run's stack: the kernel's write there cost the run a page of its own.
 std::optional<std::string> PosixEnvironment::workingDirectory() {
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr)
-        return std::nullopt;
-    return std::string(buffer);
+    std::string name(256, '\0');
+    while (getcwd(name.data(), name.size()) == nullptr) {
+        if (errno != ERANGE || name.size() >= PATH_MAX)
+            return std::nullopt;
+        name.resize(name.size() * 2);
+    }
+    name.resize(std::strlen(name.c_str()));
+    return name;
 }
 
 HostResult PosixEnvironment::listEnvironment(const std::string& prefix, Variables& found) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -448,6 +449,19 @@ TEST(PosixEnvironment, TheEnvironmentAndTheWorkingDirectoryAreTheProcesss) {
     EXPECT_EQ(environment.variable("GRELDOCK_POSIX_TEST_NONE"), std::nullopt);
 
     EXPECT_EQ(environment.workingDirectory(), std::filesystem::current_path().string());
+}
+
+TEST(PosixEnvironment, AWorkingDirectoryLongerThanTheFirstGuessIsReadWhole) {
+    TempTree tree;
+    std::string deep;
+    for (int level = 0; level < 12; ++level)
+        deep += "/" + std::string(60, static_cast<char>('a' + level));
+    std::filesystem::create_directories(tree.root() + deep);
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(tree.root() + deep);
+    std::optional<std::string> found = PosixEnvironment().workingDirectory();
+    std::filesystem::current_path(before);
+    EXPECT_EQ(found, std::filesystem::canonical(tree.root()).string() + deep);
 }
 
 }  // namespace
