@@ -8,13 +8,21 @@
 namespace greldock {
 
 bool isCallerText(int position) {
-    // The password is the caller's too, but it is never copied.
-    static std::string CallerInfo::*const callerTyped[] = {
-        &CallerInfo::userName, &CallerInfo::phone,     &CallerInfo::city,
-        &CallerInfo::state,    &CallerInfo::birthdate, &CallerInfo::alias};
-    return std::any_of(std::begin(callerTyped), std::end(callerTyped), [&](auto member) {
-        return indexOfMember(callerInfoFields(), member) == static_cast<std::size_t>(position - 1);
-    });
+    // Found once among the fields: each text of a form is asked about in turn.
+    static const std::array<bool, classicFieldCount> callerTyped = [] {
+        std::array<bool, classicFieldCount> typed{};
+        // The password is the caller's too, but it is never copied.
+        for (std::string CallerInfo::*member :
+             {&CallerInfo::userName, &CallerInfo::phone, &CallerInfo::city, &CallerInfo::state,
+              &CallerInfo::birthdate, &CallerInfo::alias}) {
+            std::size_t index = indexOfMember(callerInfoFields(), member);
+            if (index < typed.size())
+                typed[index] = true;
+        }
+        return typed;
+    }();
+    return position >= 1 && static_cast<std::size_t>(position) <= classicFieldCount &&
+           callerTyped[static_cast<std::size_t>(position) - 1];
 }
 
 bool holdsBbsCodeByte(std::string_view text) {

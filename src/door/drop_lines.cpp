@@ -11,6 +11,11 @@ bool isBinary(unsigned char byte) {
     return byte < 32 && byte != '\t' && byte != '\n' && byte != '\r' && byte != endOfFileByte;
 }
 
+// A byte that goes into its line as it is.
+bool isLineByte(unsigned char byte) {
+    return byte >= 32 || byte == '\t';
+}
+
 }  // namespace
 
 bool DropLineSplitter::wantsMore() const {
@@ -21,6 +26,20 @@ std::size_t DropLineSplitter::add(std::string_view block) {
     std::size_t taken = 0;
     std::size_t linesBefore = lines_.size();
     while (taken < block.size() && wantsMore() && lines_.size() == linesBefore) {
+        // A line is mostly bytes that go into it as they are: they are taken
+        // as one run, as far as the longest line allows.
+        std::size_t run = 0;
+        std::size_t room = maxTextLength - current_.size();
+        while (taken + run < block.size() && run < room &&
+               isLineByte(static_cast<unsigned char>(block[taken + run])))
+            ++run;
+        if (run > 0) {
+            sawData_ = true;
+            skipLf_ = false;
+            current_.append(block.substr(taken, run));
+            taken += run;
+            continue;
+        }
         auto byte = static_cast<unsigned char>(block[taken++]);
         if (byte == endOfFileByte) {
             ended_ = true;
@@ -37,10 +56,9 @@ std::size_t DropLineSplitter::add(std::string_view block) {
             endLine();
         } else if (isBinary(byte)) {
             refuse("holds binary data (byte " + std::to_string(byte) + "), not text");
-        } else if (current_.size() == maxTextLength) {
-            refuse("is longer than " + std::to_string(maxTextLength) + " bytes");
         } else {
-            current_ += static_cast<char>(byte);
+            // Only a byte of a line that has no room left for it comes here.
+            refuse("is longer than " + std::to_string(maxTextLength) + " bytes");
         }
     }
     return taken;

@@ -29,7 +29,10 @@ struct DropFileRefusal {
 class DropLineSplitter {
   public:
     // Lines wanted in all; it may be raised or lowered between blocks.
-    void setLinesWanted(std::size_t wanted) { wanted_ = wanted; }
+    void setLinesWanted(std::size_t wanted) {
+        wanted_ = wanted;
+        lines_.reserve(wanted);  // a form's lines are few: one allocation holds them
+    }
     bool wantsMore() const;
 
     // Takes bytes from the front of block up to and including the end of the

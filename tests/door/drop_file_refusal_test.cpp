@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door_helpers.h"
@@ -86,6 +88,26 @@ TEST(DropFileLength, AHugeFileIsReadOnlyAsFarAsNeeded) {
         EXPECT_LE(handedOver, maxDropFileBytes + blockSize) << huge.label;
         DropFileReading reading = reader.finish();
         EXPECT_EQ(reading.converted.has_value(), huge.converts) << huge.label;
+    }
+}
+
+// A line is taken whole however the blocks cut it, up to the longest text
+// value and not a byte beyond.
+TEST(DropFileLength, TheLongestLineIsTakenWholeAcrossBlocks) {
+    for (std::size_t length : {std::size_t{32767}, std::size_t{32768}}) {
+        std::string bytes = door32With(6, std::string(length, 'a'));
+        DropFileReader reader("door32.sys", std::nullopt);
+        for (std::size_t at = 0; at < bytes.size() && reader.wantsMore(); at += 1000)
+            reader.add(std::string_view(bytes).substr(at, 1000));
+        DropFileReading reading = reader.finish();
+        if (length == 32767) {
+            ASSERT_TRUE(reading.converted);
+            const auto& texts = reading.converted->sourceTexts;
+            EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(length, 'a')), texts.end());
+        } else {
+            ASSERT_TRUE(reading.refusal);
+            EXPECT_EQ(reading.refusal->line, 6U);
+        }
     }
 }
 
