@@ -7,17 +7,25 @@ namespace greldock {
 namespace {
 
 bool isForbiddenInName(unsigned char c) {
-    if (c < 32)
-        return true;
-    constexpr std::string_view forbidden = "\"+,:;<=>[]|";
-    return forbidden.find(static_cast<char>(c)) != std::string_view::npos;
+    switch (c) {
+        case '"':
+        case '+':
+        case ',':
+        case ':':
+        case ';':
+        case '<':
+        case '=':
+        case '>':
+        case '[':
+        case ']':
+        case '|':
+            return true;
+        default:
+            return c < 32;
+    }
 }
 
 }  // namespace
-
-char toDosUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 std::string toDosUpper(std::string_view text) {
     std::string upper(text);
@@ -67,8 +75,12 @@ std::optional<std::string> shapeDosName(std::string_view name) {
     return std::string(shaped, length);
 }
 
+bool holdsWildcard(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) { return c == '*' || c == '?'; });
+}
+
 bool isDosName(std::string_view hostName) {
-    if (hostName.find_first_of("*?") != std::string_view::npos)
+    if (holdsWildcard(hostName))
         return false;
     std::optional<std::string> shaped = shapeDosName(hostName);
     return shaped && *shaped == toDosUpper(hostName);

@@ -7,7 +7,10 @@
 namespace greldock {
 
 // Upper-cases ASCII letters only; every other byte, 128 to 255 included, stays.
-char toDosUpper(char c);
+// Inline: every name a run looks up passes through it a byte at a time.
+inline char toDosUpper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 std::string toDosUpper(std::string_view text);
 bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 
@@ -18,6 +21,9 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 // below 32 or one of " + , : ; < = > [ ] |, a second '.', or a leading '.'.
 // The names "." and ".." are the caller's to handle before shaping.
 std::optional<std::string> shapeDosName(std::string_view name);
+
+// Whether a name holds a DOS wildcard, * or ?, which no one file answers to.
+bool holdsWildcard(std::string_view name);
 
 // A host name that is a DOS name exactly as it stands, apart from case.
 bool isDosName(std::string_view hostName);

@@ -185,7 +185,7 @@ HostResult Win32Files::listDirectory(const std::string& path, std::vector<std::s
 HostResult Win32Files::findEntry(const std::string& path) {
     std::string name = hostNameOf(path);
     // No Windows name holds a wildcard, which the search would expand.
-    if (name.empty() || name.find_first_of("*?") != std::string::npos)
+    if (name.empty() || holdsWildcard(name))
         return HostResult::failure(ENOENT);
     WIN32_FIND_DATAW found{};
     HANDLE search = FindFirstFileW(wideFromUtf8(path).c_str(), &found);

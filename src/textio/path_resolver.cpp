@@ -72,7 +72,7 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
         start = i + 1;
     }
 
-    if (names.empty() || names.back().name.find_first_of("*?") != std::string::npos) {
+    if (names.empty() || holdsWildcard(names.back().name)) {
         badFileName();
     }
     std::string full{drive, ':'};
