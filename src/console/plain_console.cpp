@@ -77,8 +77,7 @@ void PlainConsole::putControlByte(unsigned char byte, std::string& bytes) {
             outColumn_ = 1;
             return;
         default:
-            // A tab is counted to the next tab stop, where a reader of the output sees the next
-            // byte.
+            // A tab counts to the next tab stop, where a reader sees the next byte.
             bytes += static_cast<char>(byte);
             outColumn_ += tabWidth - (outColumn_ - 1) % tabWidth;
             return;

@@ -22,6 +22,11 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b);
 // The names "." and ".." are the caller's to handle before shaping.
 std::optional<std::string> shapeDosName(std::string_view name);
 
+// The two bytes that part the names of a DOS path.
+inline bool isDosSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
 // Whether a name holds a DOS wildcard, * or ?, which no one file answers to.
 bool holdsWildcard(std::string_view name);
 

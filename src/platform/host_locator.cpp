@@ -16,13 +16,12 @@ namespace {
 // The names of a DOS path, each as the host spells it: every name below is
 // matched and joined in the host's spelling.
 std::vector<std::string> splitDosPath(std::string_view names) {
-    auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
     std::vector<std::string> parts;
-    parts.reserve(1 +
-                  static_cast<std::size_t>(std::count_if(names.begin(), names.end(), isSeparator)));
+    parts.reserve(
+        1 + static_cast<std::size_t>(std::count_if(names.begin(), names.end(), isDosSeparator)));
     std::string name;
     for (char c : names) {
-        if (isSeparator(c)) {
+        if (isDosSeparator(c)) {
             parts.push_back(hostNameOfDosName(name));
             name.clear();
         } else {

@@ -10,10 +10,6 @@ namespace greldock {
 
 namespace {
 
-bool isSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
 struct PathName {
     char separator;  // the one written in front of the name
     std::string name;
@@ -54,7 +50,7 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
     std::vector<PathName> names;
     names.reserve(8);  // deeper than a BBS tree goes, so one allocation
     char separator = '\\';
-    if (!rest.empty() && isSeparator(rest.front())) {
+    if (!rest.empty() && isDosSeparator(rest.front())) {
         separator = rest.front();
         rest.remove_prefix(1);
     } else if (drive == drives.currentDrive()) {
@@ -64,7 +60,7 @@ std::string resolvePath(std::string_view text, const DriveTable& drives) {
 
     std::size_t start = 0;
     for (std::size_t i = 0; i <= rest.size(); ++i) {
-        if (i < rest.size() && !isSeparator(rest[i]))
+        if (i < rest.size() && !isDosSeparator(rest[i]))
             continue;
         addName(names, separator, rest.substr(start, i - start));
         if (i < rest.size())
