@@ -209,8 +209,14 @@ void PosixProcess::awaitKeyPress() {
 
 // The ids never change while the program runs, so they are asked once.
 bool PosixProcess::elevatedBySetId() {
-    if (!elevated_)
-        elevated_ = getuid() != geteuid() || getgid() != getegid();
+    if (!elevated_) {
+        uid_t realUser = 0, effectiveUser = 0, savedUser = 0;
+        gid_t realGroup = 0, effectiveGroup = 0, savedGroup = 0;
+        // One call for each kind of id rather than one for each id.
+        getresuid(&realUser, &effectiveUser, &savedUser);
+        getresgid(&realGroup, &effectiveGroup, &savedGroup);
+        elevated_ = realUser != effectiveUser || realGroup != effectiveGroup;
+    }
     return *elevated_;
 }
 
