@@ -99,7 +99,7 @@ HostResult PosixQuestions::resolveLinks(const std::string& path, std::string& re
 
 // The run's own open without its lock: the same rules refuse the same files.
 HostResult PosixQuestions::openWithoutWaiting(const std::string& path, bool forWriting) {
-    return forWriting ? openToWrite(path, O_WRONLY, false) : openToRead(path);
+    return forWriting ? openToWrite(path, O_WRONLY, false, ::geteuid()) : openToRead(path);
 }
 
 HostResult PosixQuestions::openRefusal(const std::string& path, bool forWriting,

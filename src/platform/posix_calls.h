@@ -44,20 +44,37 @@ std::string temporaryName(unsigned attempt);
 // other refusal is the host's, as flock gave it.
 HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point deadline);
 
+// What a look at a name saw: the name itself, not followed, and what it
+// leads to.
+struct NameLook {
+    struct stat entry {};
+    struct stat target {};  // the entry itself for a name that is no link
+    int targetError = 0;    // why what a link leads to could not be looked at; 0 for none
+};
+
+// Looks at a name, one call (two for a link): 0, or the host's error number
+// when the name itself cannot be looked at.
+int lookAtName(const std::string& path, NameLook& look);
+
 // Opens an existing file to read, refused at once unless it is a regular file
 // or a directory: the open never waits, and reads of the descriptor wait as
 // reads of a file on disk do. Where openedFile is given, it receives what the
-// descriptor stands for, as the open looked at it.
-HostResult openToRead(const std::string& path, struct stat* openedFile = nullptr);
+// descriptor stands for, as the open looked at it. justLooked, where given,
+// is what a look at the name just before saw of the file, and the open does
+// not ask again: it checks through its descriptor that it has that file.
+HostResult openToRead(const std::string& path, struct stat* openedFile = nullptr,
+                      const struct stat* justLooked = nullptr);
 
 // Opens a file to write with the access flags given (O_WRONLY, with O_APPEND
 // or not), creating it when it is missing and createMissing says so. The
 // open never waits, and the file is one the write rules let the program
-// write (platform/open_rules.h): the descriptor stands for the very file
-// that was looked at. Where opened is given and the file was there already,
-// it receives what the descriptor stands for, as the open looked at it; a file
-// made here leaves it as it was.
-HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing,
-                       struct stat* opened = nullptr);
+// (whose effective user is user) write (platform/open_rules.h): the
+// descriptor stands for the very file that was looked at. Where opened is
+// given and the file was there already, it receives what the descriptor
+// stands for, as the open looked at it; a file made here leaves it as it
+// was. justLooked, where given, is what a look at the name just before saw,
+// and takes the place of the open's first look at it.
+HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing, uid_t user,
+                       struct stat* opened = nullptr, const NameLook* justLooked = nullptr);
 
 }  // namespace greldock

@@ -54,9 +54,9 @@ bool replacedSinceOpen(int descriptor, const std::string& path, const struct sta
 // A file can be replaced by a new one without a change anyone could see only
 // when it is a regular file of this user that no link leads to and no other
 // name shares: a new file would leave a link or another name on the old one.
-bool replaceableUnseen(const struct stat& old, const std::string& path) {
+bool replaceableUnseen(const struct stat& old, const std::string& path, uid_t user) {
     struct stat named {};
-    return S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == ::geteuid() &&
+    return S_ISREG(old.st_mode) && old.st_nlink == 1 && old.st_uid == user &&
            ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && sameFile(named, old);
 }
 
@@ -116,15 +116,30 @@ class LockAlarm {
 
 }  // namespace
 
+// A look at a name is most often followed at once by the open of it, which
+// then takes this look as its own first one.
 HostResult PosixFiles::inspect(const std::string& path, HostEntry& entry) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
-        return HostResult::failure(errno);
-    describeStatus(status, entry);
+    justLooked_.reset();
+    NameLook look;
+    if (int error = lookAtName(path, look); error != 0)
+        return HostResult::failure(error);
+    if (look.targetError != 0)
+        return HostResult::failure(look.targetError);
+    describeStatus(look.target, entry);
+    justLooked_ = JustLooked{path, look};
     return HostResult::success();
 }
 
+std::optional<NameLook> PosixFiles::takeJustLooked(const std::string& path) {
+    std::optional<JustLooked> looked = std::move(justLooked_);
+    justLooked_.reset();
+    if (looked && looked->path == path)
+        return looked->look;
+    return std::nullopt;
+}
+
 HostResult PosixFiles::findEntry(const std::string& path) {
+    justLooked_.reset();
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0)
         return HostResult::failure(errno);
@@ -161,6 +176,7 @@ int openDirectory(const std::string& path) {
 }  // namespace
 
 HostResult PosixFiles::checkListable(const std::string& path) {
+    justLooked_.reset();
     int directory = openDirectory(path);
     if (directory < 0)
         return HostResult::failure(errno);
@@ -169,6 +185,7 @@ HostResult PosixFiles::checkListable(const std::string& path) {
 }
 
 HostResult PosixFiles::listDirectory(const std::string& path, std::vector<std::string>& names) {
+    justLooked_.reset();
     int directory = openDirectory(path);
     if (directory < 0)
         return HostResult::failure(errno);
@@ -226,7 +243,7 @@ HostResult PosixFiles::lockedForWriting(const std::string& path, HostResult open
         if (!locked.ok() || !replacedSinceOpen(descriptor, path, atOpen))
             return opened;
         ::close(descriptor);
-        opened = openToWrite(path, O_WRONLY, false, &status);
+        opened = openToWrite(path, O_WRONLY, false, user_, &status);
         atOpen = &status;
     }
     if (opened.ok())
@@ -253,8 +270,9 @@ HostResult lockExclusively(int descriptor, std::chrono::steady_clock::time_point
 }
 
 HostResult PosixFiles::openForReading(const std::string& path) {
+    std::optional<NameLook> looked = takeJustLooked(path);
     struct stat status {};
-    HostResult opened = openToRead(path, &status);
+    HostResult opened = openToRead(path, &status, looked ? &looked->target : nullptr);
     if (opened.ok()) {
         HostEntry entry;
         describeStatus(status, entry);
@@ -264,12 +282,15 @@ HostResult PosixFiles::openForReading(const std::string& path) {
 }
 
 HostResult PosixFiles::openForWriting(const std::string& path) {
+    std::optional<NameLook> looked = takeJustLooked(path);
     struct stat status {};
-    HostResult opened = openToWrite(path, O_WRONLY, false, &status);
+    HostResult opened =
+        openToWrite(path, O_WRONLY, false, user_, &status, looked ? &*looked : nullptr);
     return lockedForWriting(path, opened, opened.ok() ? &status : nullptr);
 }
 
 HostResult PosixFiles::create(const std::string& path) {
+    justLooked_.reset();
     return lockedForWriting(path, fromCall(withoutInterruption([&] {
                                 return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                                               0666);
@@ -301,10 +322,11 @@ HostResult PosixFiles::close(int descriptor) {
 // leaves nothing behind; the commit then gives it one through the kernel's
 // name for the descriptor, which only a host with /proc has.
 HostResult PosixFiles::openReplacement(int descriptor, const std::string& path) {
+    justLooked_.reset();
     struct stat old {};
     if (::fstat(descriptor, &old) != 0)
         return HostResult::failure(errno);
-    if (!descriptorsHaveNames() || !replaceableUnseen(old, path))
+    if (!descriptorsHaveNames() || !replaceableUnseen(old, path, user_))
         return HostResult::failure(ENOTSUP);
     std::string directory = hostDirectoryOf(path);
     int replacement = static_cast<int>(withoutInterruption([&] {
@@ -324,6 +346,7 @@ HostResult PosixFiles::openReplacement(int descriptor, const std::string& path) 
 // only the holder of the file's lock commits, so the name is free but for the
 // file of a run killed between the two steps, which is put aside here.
 HostResult PosixFiles::commitReplacement(int replacement, const std::string& path) {
+    justLooked_.reset();
     std::string source = descriptorName(replacement);
     std::string named = joinHostPath(hostDirectoryOf(path), ".greldock-new-" + hostNameOf(path));
     int linked = ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW);

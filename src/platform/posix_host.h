@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "platform/host_environment.h"
 #include "platform/host_files.h"
 #include "platform/host_process.h"
+#include "platform/posix_calls.h"
 #include "platform/shared_directory.h"
 
 namespace greldock {
@@ -20,7 +22,8 @@ namespace greldock {
 class PosixFiles final : public HostFiles {
   public:
     // lockWait: how long an open for writing waits for another process's lock.
-    explicit PosixFiles(std::chrono::milliseconds lockWait = writeLockWait) : lockWait_(lockWait) {}
+    explicit PosixFiles(std::chrono::milliseconds lockWait = writeLockWait)
+        : lockWait_(lockWait), user_(::geteuid()) {}
 
     HostResult inspect(const std::string& path, HostEntry& entry) override;
     HostResult describe(int descriptor, HostEntry& entry) override;
@@ -48,6 +51,16 @@ class PosixFiles final : public HostFiles {
         HostEntry entry;
     };
 
+    // The look at a name that inspect made last. It is kept until the next
+    // open, look-up or change of a name, and an open takes it only where it
+    // leads to the file the open finds.
+    struct JustLooked {
+        std::string path;
+        NameLook look;
+    };
+    // What inspect saw of path, if it looked at that name last; it is taken once.
+    std::optional<NameLook> takeJustLooked(const std::string& path);
+
     // atOpen: what the open saw of the file, or null where it did not look.
     HostResult lockedForWriting(const std::string& path, HostResult opened,
                                 const struct stat* atOpen) const;
@@ -55,6 +68,9 @@ class PosixFiles final : public HostFiles {
     std::chrono::milliseconds lockWait_;
     std::optional<std::chrono::steady_clock::time_point> lockDeadline_;
     std::optional<JustOpened> justOpened_;
+    std::optional<JustLooked> justLooked_;
+    // The ids never change while the program runs, so the user is asked once.
+    uid_t user_;
 };
 
 // The real process's working directory and environment, through POSIX calls.

@@ -22,41 +22,42 @@ constexpr int refusedError = EACCES;
 
 // What a look at a name before its open found.
 struct Look {
-    int entryError = 0;   // the refusal of the look at the name itself, 0 for none
-    int targetError = 0;  // the refusal of the look at what a link leads to
+    int entryError = 0;  // the refusal of the look at the name itself, 0 for none
+    NameLook name;
     bool isLink = false;
     bool shared = false;  // users other than this process's may write in its directory
+    uid_t user = 0;       // this process's effective user
     uid_t directoryOwner = 0;
-    struct stat entry {};   // the name itself
-    struct stat target {};  // what it leads to; the entry itself for a name that is no link
 };
 
 // Whether another user can change the names of a directory: a write bit for
 // its group or for everyone (sticky or not, since the sticky bit still lets
 // anyone add a name), or an owner other than this process's user.
-bool writableByOthers(const struct stat& directory) {
-    return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 || directory.st_uid != ::geteuid();
+bool writableByOthers(const struct stat& directory, uid_t user) {
+    return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 || directory.st_uid != user;
 }
 
-Look lookAt(const std::string& path) {
+// The directory is always looked at now, since another user who may write in
+// the one above it could have put a directory of their own in its place.
+Look lookAt(const std::string& path, uid_t user, const NameLook* justLooked) {
     Look look;
-    if (::lstat(path.c_str(), &look.entry) != 0) {
-        look.entryError = errno;
+    look.user = user;
+    if (justLooked != nullptr) {
+        look.name = *justLooked;
+    } else if (int error = lookAtName(path, look.name); error != 0) {
+        look.entryError = error;
         return look;
     }
-    look.isLink = S_ISLNK(look.entry.st_mode);
-    look.target = look.entry;
-    if (look.isLink && ::stat(path.c_str(), &look.target) != 0)
-        look.targetError = errno;
+    look.isLink = S_ISLNK(look.name.entry.st_mode);
     std::string directory = hostDirectoryOf(path);
     struct stat status {};
     // A directory that cannot be looked at is taken as shared: the rules then
     // ask more of the file, never less.
     if (::stat(directory.empty() ? "." : directory.c_str(), &status) != 0) {
         look.shared = true;
-        look.directoryOwner = ::geteuid();
+        look.directoryOwner = user;
     } else {
-        look.shared = writableByOthers(status);
+        look.shared = writableByOthers(status, user);
         look.directoryOwner = status.st_uid;
     }
     return look;
@@ -65,8 +66,8 @@ Look lookAt(const std::string& path) {
 // The kernel's rule for links in sticky directories, applied in every
 // directory another user may write in.
 bool isForeignLink(const Look& look) {
-    return look.shared && look.isLink && look.entry.st_uid != ::geteuid() &&
-           look.entry.st_uid != look.directoryOwner;
+    return look.shared && look.isLink && look.name.entry.st_uid != look.user &&
+           look.name.entry.st_uid != look.directoryOwner;
 }
 
 bool hasSeveralLinks(const Look& look, const struct stat& file) {
@@ -76,9 +77,9 @@ bool hasSeveralLinks(const Look& look, const struct stat& file) {
 OpenRefusal writeRefusal(const Look& look) {
     if (isForeignLink(look))
         return OpenRefusal::ForeignLink;
-    if (!S_ISREG(look.target.st_mode) && !S_ISCHR(look.target.st_mode))
+    if (!S_ISREG(look.name.target.st_mode) && !S_ISCHR(look.name.target.st_mode))
         return OpenRefusal::NotAFileToWrite;
-    if (hasSeveralLinks(look, look.target))
+    if (hasSeveralLinks(look, look.name.target))
         return OpenRefusal::SeveralLinks;
     return OpenRefusal::None;
 }
@@ -104,6 +105,13 @@ HostResult waitingAgain(int descriptor, int openFlags) {
     return HostResult::success(descriptor);
 }
 
+// Whether a descriptor stands for the file a look saw. A file's kind is asked
+// too, since a number freed by the removal of one file may be given to the
+// next one made, a FIFO say.
+bool sameFileOfSameKind(const struct stat& opened, const struct stat& looked) {
+    return sameFile(opened, looked) && (opened.st_mode & S_IFMT) == (looked.st_mode & S_IFMT);
+}
+
 HostResult refusedAfterOpen(int descriptor) {
     ::close(descriptor);
     return HostResult::failure(refusedError);
@@ -112,7 +120,7 @@ HostResult refusedAfterOpen(int descriptor) {
 // Whether the file a descriptor stands for is the one the look found: a name
 // swapped for another between the look and the open is caught here.
 bool stillLookedAt(int descriptor, const std::string& path, const Look& look, struct stat& opened) {
-    if (::fstat(descriptor, &opened) != 0 || !sameFile(opened, look.target))
+    if (::fstat(descriptor, &opened) != 0 || !sameFileOfSameKind(opened, look.name.target))
         return false;
     if (hasSeveralLinks(look, opened))
         return false;
@@ -120,8 +128,8 @@ bool stillLookedAt(int descriptor, const std::string& path, const Look& look, st
         return true;
     // The link followed must still be the one judged, with the same owner.
     struct stat again {};
-    return ::lstat(path.c_str(), &again) == 0 && sameFile(again, look.entry) &&
-           again.st_uid == look.entry.st_uid;
+    return ::lstat(path.c_str(), &again) == 0 && sameFile(again, look.name.entry) &&
+           again.st_uid == look.name.entry.st_uid;
 }
 
 // The open of a name looked at, or nothing when the name led elsewhere by the
@@ -165,12 +173,10 @@ HostResult createThroughLink(const std::string& path, int accessFlags) {
     return waitingAgain(descriptor, accessFlags);
 }
 
-}  // namespace
-
-HostResult openToRead(const std::string& path, struct stat* openedFile) {
-    struct stat looked {};
-    if (::stat(path.c_str(), &looked) != 0)
-        return HostResult::failure(errno);
+// The open to read of a name looked at: refused unless the look and the
+// descriptor saw the same file.
+HostResult openToReadLookedAt(const std::string& path, const struct stat& looked,
+                              struct stat* openedFile) {
     if (!isReadable(looked.st_mode))
         return HostResult::failure(refusedError);
     HostResult opened = openWithoutWaiting(path, O_RDONLY);
@@ -178,39 +184,67 @@ HostResult openToRead(const std::string& path, struct stat* openedFile) {
         return opened;
     int descriptor = static_cast<int>(opened.value);
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !sameFile(status, looked))
+    if (::fstat(descriptor, &status) != 0 || !sameFileOfSameKind(status, looked))
         return refusedAfterOpen(descriptor);
     if (openedFile != nullptr)
         *openedFile = status;
     return waitingAgain(descriptor, O_RDONLY);
 }
 
+}  // namespace
+
+int lookAtName(const std::string& path, NameLook& look) {
+    if (::lstat(path.c_str(), &look.entry) != 0)
+        return errno;
+    look.target = look.entry;
+    look.targetError = 0;
+    if (S_ISLNK(look.entry.st_mode) && ::stat(path.c_str(), &look.target) != 0)
+        look.targetError = errno;
+    return 0;
+}
+
+// A look made earlier serves only where it leads to the file now open: every
+// other outcome is judged on a look made now, so that no refusal rests on
+// what a name was.
+HostResult openToRead(const std::string& path, struct stat* openedFile,
+                      const struct stat* justLooked) {
+    if (justLooked != nullptr) {
+        HostResult opened = openToReadLookedAt(path, *justLooked, openedFile);
+        if (opened.ok())
+            return opened;
+    }
+    struct stat looked {};
+    if (::stat(path.c_str(), &looked) != 0)
+        return HostResult::failure(errno);
+    return openToReadLookedAt(path, looked, openedFile);
+}
+
 namespace {
 
 std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags, bool createMissing,
-                                      struct stat* status) {
-    Look look = lookAt(path);
+                                      uid_t user, struct stat* status, const NameLook* justLooked) {
+    Look look = lookAt(path, user, justLooked);
     if (look.entryError == ENOENT && createMissing) {
         HostResult created = createNew(path, accessFlags);
         // Another process made the name meanwhile: that file is judged as any other.
         if (created.ok() || created.error != EEXIST)
             return created;
-        look = lookAt(path);
+        look = lookAt(path, user, nullptr);
     }
     if (look.entryError != 0)
         return HostResult::failure(look.entryError);
     if (isForeignLink(look))
         return HostResult::failure(refusedError);
-    if (look.targetError != 0) {
+    if (look.name.targetError != 0) {
         // Where others may swap the link, the file it would make could be anywhere.
-        if (look.targetError == ENOENT && createMissing && !look.shared)
+        if (look.name.targetError == ENOENT && createMissing && !look.shared)
             return createThroughLink(path, accessFlags);
-        if (look.targetError == ENOENT && createMissing)
+        if (look.name.targetError == ENOENT && createMissing)
             return HostResult::failure(refusedError);
-        return HostResult::failure(look.targetError);
+        return HostResult::failure(look.name.targetError);
     }
     // A directory refuses as the host's own open of one for writing does.
-    if (S_ISDIR(look.target.st_mode))
+    if (S_ISDIR(look.name.target.st_mode))
         return HostResult::failure(EISDIR);
     if (writeRefusal(look) != OpenRefusal::None)
         return HostResult::failure(refusedError);
@@ -222,11 +256,19 @@ std::optional<HostResult> lookAndOpen(const std::string& path, int accessFlags, 
 // Another node puts its new file in the old one's place between a look and
 // an open now and then, so a name that changed is looked at again, a few
 // times; one that changes without end is refused as any swapped name is.
-HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing,
-                       struct stat* opened) {
+// A look made before, as for reading, serves only where it leads to the file
+// now open.
+HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing, uid_t user,
+                       struct stat* opened, const NameLook* justLooked) {
+    if (justLooked != nullptr) {
+        std::optional<HostResult> result =
+            lookAndOpen(path, accessFlags, createMissing, user, opened, justLooked);
+        if (result && result->ok())
+            return *result;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (std::optional<HostResult> result =
-                lookAndOpen(path, accessFlags, createMissing, opened))
+                lookAndOpen(path, accessFlags, createMissing, user, opened, nullptr))
             return *result;
     }
     return HostResult::failure(refusedError);
@@ -239,12 +281,12 @@ OpenRefusal openRefusalOf(const std::string& path, bool forWriting) {
         return found && !isReadable(looked.st_mode) ? OpenRefusal::NotAFileToRead
                                                     : OpenRefusal::None;
     }
-    Look look = lookAt(path);
+    Look look = lookAt(path, ::geteuid(), nullptr);
     if (look.entryError != 0)
         return OpenRefusal::None;
     if (isForeignLink(look))
         return OpenRefusal::ForeignLink;
-    if (look.targetError != 0)
+    if (look.name.targetError != 0)
         return OpenRefusal::None;
     return writeRefusal(look);
 }

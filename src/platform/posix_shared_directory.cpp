@@ -135,7 +135,7 @@ HostResult PosixSharedDirectory::matchAccess(int descriptor, const std::string& 
 }
 
 HostResult PosixSharedDirectory::openForAppending(const std::string& path) {
-    return openToWrite(path, O_WRONLY | O_APPEND, true);
+    return openToWrite(path, O_WRONLY | O_APPEND, true, ::geteuid());
 }
 
 HostResult PosixSharedDirectory::rename(const std::string& from, const std::string& to) {

@@ -240,6 +240,54 @@ TEST_F(PosixFilesTest, ADescriptorDescribesTheFileItNowStandsFor) {
     EXPECT_NE(described.identity, a.identity);
 }
 
+// An open takes the look at its name made just before it as its own first
+// look; a name that leads elsewhere by the time of the open is judged as it
+// is then, whatever the look saw: a file is opened, a FIFO refused without
+// waiting. The old file or FIFO is kept under another name, or removed, which
+// frees its number for the next one made.
+TEST_F(PosixFilesTest, ANameChangedBetweenItsLookAndItsOpenIsJudgedAsItIsAtTheOpen) {
+    auto make = [&](bool fifo, const char* bytes) {
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(path("NAME.TXT").c_str(), 0600), 0);
+        } else {
+            tree.writeFile("NAME.TXT", bytes);
+        }
+    };
+    for (bool forWriting : {false, true}) {
+        for (bool wasFifo : {false, true}) {
+            for (bool isFifo : {false, true}) {
+                for (bool oldKept : {false, true}) {
+                    SCOPED_TRACE(std::string(forWriting ? "writing, " : "reading, ") +
+                                 (wasFifo ? "a FIFO then " : "a file then ") +
+                                 (isFifo ? "a FIFO, " : "another file, ") +
+                                 (oldKept ? "the old one kept" : "the old one removed"));
+                    make(wasFifo, "old");
+                    inspected("NAME.TXT");
+                    if (oldKept) {
+                        ASSERT_EQ(::link(path("NAME.TXT").c_str(), path("KEPT.TXT").c_str()), 0);
+                    }
+                    ASSERT_EQ(::unlink(path("NAME.TXT").c_str()), 0);
+                    make(isFifo, "new");
+                    Held opened(files, forWriting ? files.openForWriting(path("NAME.TXT"))
+                                                  : files.openForReading(path("NAME.TXT")));
+                    if (isFifo) {
+                        EXPECT_LT(opened.descriptor(), 0);
+                    } else if (forWriting) {
+                        ASSERT_GE(opened.descriptor(), 0);
+                        writeAll(opened.descriptor(), "NE");
+                        EXPECT_EQ(tree.readFile("NAME.TXT"), "NEw");
+                    } else {
+                        ASSERT_GE(opened.descriptor(), 0);
+                        EXPECT_EQ(readAll(opened.descriptor()), "new");
+                    }
+                    ::unlink(path("NAME.TXT").c_str());
+                    ::unlink(path("KEPT.TXT").c_str());
+                }
+            }
+        }
+    }
+}
+
 // What each call answers when the host refuses it.
 // The POSIX host files and shared directories together, so that one table holds the calls of both.
 struct PosixHost {
