@@ -14,7 +14,13 @@
  * NAME=VALUE words, which set its environment as env(1) would but without a
  * program of their own to start, so that two commands can run on two trees.
  *
- * usage: greldock_measure RUNS WARMUP COMMAND_A... -- COMMAND_B...
+ * With "--copies N", each command's program PROGRAM is started in turn from
+ * PROGRAM, PROGRAM.1, ..., PROGRAM.(N-1), copies the caller made: where in
+ * memory the kernel keeps a program's file moves what a start of it costs by
+ * a few hundredths from one copy to the next, which would be the copy's
+ * luck, not the program's.
+ *
+ * usage: greldock_measure RUNS WARMUP [--copies N] COMMAND_A... -- COMMAND_B...
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -34,6 +40,7 @@ struct Command {
     char** words;       /* the program and its arguments */
     char** environment; /* environ with the command's own NAME=VALUE words */
     const char* remove; /* removed before each run, or NULL */
+    char** programs;    /* the files the program is started from, in turn */
 };
 
 struct Sample {
@@ -59,8 +66,24 @@ static int sameName(const char* entry, const char* assignment) {
     return strncmp(entry, assignment, length) == 0;
 }
 
-static struct Command parseCommand(char** words) {
-    struct Command command = {words, environ, NULL};
+/* The files a program is started from: itself and its copies. */
+static char** copiesOf(char* program, int copies) {
+    char** programs = malloc(sizeof(char*) * (size_t)copies);
+    if (programs == NULL)
+        fail("out of memory");
+    programs[0] = program;
+    for (int copy = 1; copy < copies; ++copy) {
+        size_t size = strlen(program) + 16;
+        programs[copy] = malloc(size);
+        if (programs[copy] == NULL)
+            fail("out of memory");
+        snprintf(programs[copy], size, "%s.%d", program, copy);
+    }
+    return programs;
+}
+
+static struct Command parseCommand(char** words, int copies) {
+    struct Command command = {words, environ, NULL, NULL};
     if (command.words[0] != NULL && strcmp(command.words[0], "--remove") == 0) {
         if (command.words[1] == NULL)
             fail("--remove needs a path");
@@ -70,6 +93,8 @@ static struct Command parseCommand(char** words) {
     size_t assignments = 0;
     while (command.words[assignments] != NULL && strchr(command.words[assignments], '=') != NULL)
         ++assignments;
+    if (command.words[assignments] != NULL)
+        command.programs = copiesOf(command.words[assignments], copies);
     if (assignments == 0)
         return command;
     size_t inherited = 0;
@@ -92,15 +117,15 @@ static struct Command parseCommand(char** words) {
     return command;
 }
 
-static struct Sample runOnce(const struct Command* command, posix_spawn_file_actions_t* actions) {
+static struct Sample runOnce(const struct Command* command, const char* program,
+                             posix_spawn_file_actions_t* actions) {
     struct Sample sample;
     if (command->remove != NULL && unlink(command->remove) != 0 && errno != ENOENT)
         fail(command->remove);
     long long start = now();
     pid_t child;
-    if (posix_spawn(&child, command->words[0], actions, NULL, command->words,
-                    command->environment) != 0)
-        fail(command->words[0]);
+    if (posix_spawn(&child, program, actions, NULL, command->words, command->environment) != 0)
+        fail(program);
     int status;
     struct rusage usage;
     if (wait4(child, &status, 0, &usage) != child)
@@ -128,11 +153,18 @@ static long long median(long long* values, int count) {
 
 int main(int argc, char** argv) {
     if (argc < 6)
-        fail("usage: greldock_measure RUNS WARMUP COMMAND_A... -- COMMAND_B...");
+        fail("usage: greldock_measure RUNS WARMUP [--copies N] COMMAND_A... -- COMMAND_B...");
     int runs = atoi(argv[1]);
     int warmup = atoi(argv[2]);
+    int firstWord = 3, copies = 1;
+    if (strcmp(argv[3], "--copies") == 0) {
+        copies = atoi(argv[4]);
+        firstWord = 5;
+    }
+    if (copies < 1)
+        fail("need one copy at least");
     char** wordsB = NULL;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = firstWord; i < argc; ++i) {
         if (strcmp(argv[i], "--") == 0) {
             argv[i] = NULL;
             wordsB = argv + i + 1;
@@ -141,8 +173,8 @@ int main(int argc, char** argv) {
     }
     if (runs < 1 || wordsB == NULL)
         fail("need RUNS and two commands");
-    struct Command commandA = parseCommand(argv + 3);
-    struct Command commandB = parseCommand(wordsB);
+    struct Command commandA = parseCommand(argv + firstWord, copies);
+    struct Command commandB = parseCommand(wordsB, copies);
     if (commandA.words[0] == NULL || commandB.words[0] == NULL)
         fail("need RUNS and two commands");
 
@@ -161,8 +193,12 @@ int main(int argc, char** argv) {
     for (int i = -warmup; i < runs; ++i) {
         /* Alternate which command goes first, so neither always follows the other. */
         int aFirst = i % 2 == 0;
-        struct Sample first = runOnce(aFirst ? &commandA : &commandB, &actions);
-        struct Sample second = runOnce(aFirst ? &commandB : &commandA, &actions);
+        /* Both commands start from the same copy number, each in turn. */
+        int copy = (i + warmup) % copies;
+        const struct Command* one = aFirst ? &commandA : &commandB;
+        const struct Command* other = aFirst ? &commandB : &commandA;
+        struct Sample first = runOnce(one, one->programs[copy], &actions);
+        struct Sample second = runOnce(other, other->programs[copy], &actions);
         struct Sample a = aFirst ? first : second, b = aFirst ? second : first;
         if (i < 0)
             continue;

@@ -63,10 +63,14 @@ rm -f "$build_log"
 run=()
 emulator=$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -z "$emulator" ] || IFS=';' read -r -a run <<<"$emulator"
-judged=1 warmup=5 runs_small_default=501 runs_large_default=31 runs_door_default=501
+# Each program is timed from several copies in turn (greldock_measure
+# --copies): where the kernel keeps a copy's file in memory moves what a
+# start costs by a few hundredths, the same for every run of that copy. Under
+# the emulator the program started is the emulator itself, so one copy.
+judged=1 warmup=5 copies=5 runs_small_default=501 runs_large_default=31 runs_door_default=501
 runs_scale_default=301
 if [ ${#run[@]} -gt 0 ]; then
-    judged=0 warmup=1 runs_small_default=5 runs_large_default=3 runs_door_default=5
+    judged=0 warmup=1 copies=1 runs_small_default=5 runs_large_default=3 runs_door_default=5
     runs_scale_default=3
 fi
 runs_small=${RUNS_SMALL:-$runs_small_default}
@@ -81,6 +85,9 @@ programs=$scratch/bin
 mkdir -p "$programs"
 for program in greldock greldock-door greldock_reference greldock_measure; do
     cp "$build/$program" "$programs/$program"
+    for ((copy = 1; copy < copies; ++copy)); do
+        cp "$build/$program" "$programs/$program.$copy"
+    done
 done
 
 # Lines of 80 bytes (78 characters and CR LF) up to exactly the given size.
@@ -140,7 +147,7 @@ measure() {
     read_paths "$tree"
     notice_bytes=$(wc -c <"$display_dir/1.BBS")
     (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock_measure" "$runs" \
-        "$warmup" "${run[@]}" "$programs/greldock" -- \
+        "$warmup" --copies "$copies" "${run[@]}" "$programs/greldock" -- \
         "${run[@]}" "$programs/greldock_reference" "$cfg_path" "$drop_path" \
         "$display_dir/1.BBS" "$notice_bytes" "$template_path" \
         "$display_dir/57.BBS")
@@ -182,7 +189,7 @@ by_name_measure() {
     local tree=$1 runs=$2 relative
     by_name_paths "$tree"
     (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock_measure" \
-        "$runs" "$warmup" "${run[@]}" "$programs/greldock" -- \
+        "$runs" "$warmup" --copies "$copies" "${run[@]}" "$programs/greldock" -- \
         "${run[@]}" "$programs/greldock_reference" --by-name "${relative[@]}")
 }
 
@@ -191,7 +198,7 @@ by_name_measure() {
 name_rules_cost() {
     local tree=$1 runs=$2 relative rules plain
     by_name_paths "$tree"
-    rules=$(cd "$tree" && "${run[@]}" "$programs/greldock_measure" "$runs" "$warmup" \
+    rules=$(cd "$tree" && "${run[@]}" "$programs/greldock_measure" "$runs" "$warmup" --copies "$copies" \
         "${run[@]}" "$programs/greldock_reference" --by-name "${relative[@]}" -- \
         "${run[@]}" "$programs/greldock_reference" "${relative[@]}")
     plain=$(measure "$tree" "$runs")
@@ -239,7 +246,7 @@ door_measure() {
     read_paths "$tree"
     notice_bytes=$(wc -c <"$display_dir/1.BBS")
     (cd "$tree" && GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock_measure" \
-        "$runs_door" "$warmup" "${run[@]}" "$programs/greldock-door" NODE1/tribbs.sys -- \
+        "$runs_door" "$warmup" --copies "$copies" "${run[@]}" "$programs/greldock-door" NODE1/tribbs.sys -- \
         "${run[@]}" "$programs/greldock_reference" --door NODE1/tribbs.sys "$cfg_path" \
         "$drop_path" "$display_dir/1.BBS" "$notice_bytes" "$template_path" \
         "$display_dir/57.BBS")
@@ -285,7 +292,7 @@ scale_row() {
         local new_display="$display_dir/57.BBS"
         read_paths "$base"
         local base_display="$display_dir/57.BBS"
-        (cd "$scratch" && "${run[@]}" "$programs/greldock_measure" "$runs_scale" "$warmup" \
+        (cd "$scratch" && "${run[@]}" "$programs/greldock_measure" "$runs_scale" "$warmup" --copies "$copies" \
             --remove "$new_display" GRELDOCK_DRIVE_C="$tree" "${run[@]}" "$programs/greldock" -- \
             --remove "$base_display" GRELDOCK_DRIVE_C="$base" "${run[@]}" "$programs/greldock") |
             awk -v count="$count" -v judged="$judged" '{
