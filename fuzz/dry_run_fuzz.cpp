@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "check/dry_run.h"
@@ -274,10 +275,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (path.starts_with(dryTop + "/"))
             written[path.substr(dryTop.size() + 1)] = file.content;
     }
+    // A file written in place under one name changes under every other name it
+    // has (a hard link of the sysop's own): those names count as predicted too.
+    std::map<std::pair<dev_t, ino_t>, std::string> writtenFiles;
+    for (const auto& [path, content] : written) {
+        struct stat status {};
+        if (::stat((realDrive + "/" + path).c_str(), &status) == 0)
+            writtenFiles[{status.st_dev, status.st_ino}] = content;
+    }
     for (const auto& [path, entry] : snapshotTree(realDrive)) {
         auto old = realBefore.find(path);
         bool changed = old == realBefore.end() || !(old->second == entry);
         auto prediction = written.find(path);
+        struct stat status {};
+        if (prediction == written.end() && entry.isRegular &&
+            ::lstat((realDrive + "/" + path).c_str(), &status) == 0) {
+            auto sameFile = writtenFiles.find({status.st_dev, status.st_ino});
+            if (sameFile != writtenFiles.end())
+                prediction = written.emplace(path, sameFile->second).first;
+        }
         if (changed && prediction == written.end() && std::getenv("GRELDOCK_FUZZ_SHOW"))
             std::fprintf(stderr, "%s\nwritten but not predicted: %s\n",
                          formatReport(predicted, true).c_str(), path.c_str());
