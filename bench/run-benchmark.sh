@@ -85,6 +85,8 @@ programs=$scratch/bin
 mkdir -p "$programs"
 for program in greldock greldock-door greldock_reference greldock_measure; do
     cp "$build/$program" "$programs/$program"
+    # The measuring program itself is never timed, so it needs no copies.
+    [ "$program" = greldock_measure ] && continue
     for ((copy = 1; copy < copies; ++copy)); do
         cp "$build/$program" "$programs/$program.$copy"
     done
@@ -176,8 +178,8 @@ report() {
 # On a tree whose names are not spelled as the DOS names are, no run that keeps
 # to the name rules can ask the host less than the limit that also looks each
 # file up by name as the rules have it (greldock_reference --by-name), so (c)
-# is judged against that limit. The paths it is given are relative to the
-# tree, which is the drive's root.
+# is judged against that limit. by_name_paths sets the caller's `relative` to
+# the paths it is given, relative to the tree, which is the drive's root.
 by_name_paths() {
     local tree=$1 cfg_path drop_path template_path display_dir notice_bytes
     read_paths "$tree"

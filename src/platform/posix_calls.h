@@ -60,8 +60,9 @@ int lookAtName(const std::string& path, NameLook& look);
 // or a directory: the open never waits, and reads of the descriptor wait as
 // reads of a file on disk do. Where openedFile is given, it receives what the
 // descriptor stands for, as the open looked at it. justLooked, where given,
-// is what a look at the name just before saw of the file, and the open does
-// not ask again: it checks through its descriptor that it has that file.
+// is what a look at the name just before saw of the file: the open takes it
+// in place of a look of its own where its descriptor stands for that file,
+// and looks again on every other outcome.
 HostResult openToRead(const std::string& path, struct stat* openedFile = nullptr,
                       const struct stat* justLooked = nullptr);
 
@@ -72,8 +73,9 @@ HostResult openToRead(const std::string& path, struct stat* openedFile = nullptr
 // descriptor stands for the very file that was looked at. Where opened is
 // given and the file was there already, it receives what the descriptor
 // stands for, as the open looked at it; a file made here leaves it as it
-// was. justLooked, where given, is what a look at the name just before saw,
-// and takes the place of the open's first look at it.
+// was. justLooked, where given, is what a look at the name just before saw:
+// it takes the place of the open's first look where that leads to an open
+// file, and the open looks again on every other outcome.
 HostResult openToWrite(const std::string& path, int accessFlags, bool createMissing, uid_t user,
                        struct stat* opened = nullptr, const NameLook* justLooked = nullptr);
 
