@@ -37,8 +37,9 @@ bool writableByOthers(const struct stat& directory, uid_t user) {
     return (directory.st_mode & (S_IWGRP | S_IWOTH)) != 0 || directory.st_uid != user;
 }
 
-// The directory is always looked at now, since another user who may write in
-// the one above it could have put a directory of their own in its place.
+// The directory is looked at on every open, even where the name's look was
+// kept: another user who may write in the one above it could have put a
+// directory of their own in its place.
 Look lookAt(const std::string& path, uid_t user, const NameLook* justLooked) {
     Look look;
     look.user = user;
